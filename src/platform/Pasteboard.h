@@ -1,0 +1,38 @@
+#pragma once
+
+#include "PasteboardItem.h"
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+
+// The general pasteboard (the clipboard). It holds an ordered list of items,
+// each declaring types in order; the data of a declared type may be
+// unavailable. The change count grows with every change of the contents,
+// by Varnelo or by anyone else.
+class Pasteboard
+{
+public:
+    virtual ~Pasteboard() = default;
+
+    // The type of plain text on this pasteboard.
+    virtual QString plainTextType() const = 0;
+    virtual qint64 changeCount() const = 0;
+    virtual qsizetype itemCount() const = 0;
+    // The types item `index` declares, in order (empty for a bad index).
+    virtual QStringList types(qsizetype index) const = 0;
+    // The data of one type of item `index`; nothing when unavailable.
+    virtual std::optional<QByteArray> data(qsizetype index, const QString &type) const = 0;
+    // The plain-text string of the first item that has one.
+    virtual std::optional<QString> string() const = 0;
+
+    // Empties the pasteboard.
+    virtual void clearContents() = 0;
+    // Adds an item holding `text` as plain text (call clearContents first to
+    // make it the only one).
+    virtual void setString(const QString &text) = 0;
+    // Adds the items, in order, after those already there.
+    virtual void writeItems(const QList<PasteboardItem> &items) = 0;
+};

@@ -1,0 +1,43 @@
+#pragma once
+
+#include <memory>
+
+class Accessibility;
+class Clock;
+class EventMonitor;
+class KeySender;
+class LoginItem;
+class Pasteboard;
+class Screens;
+class SystemInfo;
+class Trust;
+class Workspace;
+
+// Everything Varnelo needs from the operating system, chosen once at start-up
+// and handed to the objects that need it. The parts live as long as the
+// Platform and are used on the main thread only.
+class Platform
+{
+public:
+    virtual ~Platform() = default;
+
+    // The implementation for this session: the X11 one when it is built in and
+    // a display is available, otherwise a headless one (no events, no
+    // permission, an in-process pasteboard). Never null.
+    static std::unique_ptr<Platform> create();
+
+    virtual EventMonitor &events() = 0;
+    virtual Workspace &workspace() = 0;
+    virtual Accessibility &accessibility() = 0;
+    virtual Pasteboard &pasteboard() = 0;
+    virtual KeySender &keys() = 0;
+    virtual Trust &trust() = 0;
+    virtual Screens &screens() = 0;
+    virtual Clock &clock() = 0;
+    virtual SystemInfo &systemInfo() = 0;
+    virtual LoginItem &loginItem() = 0;
+};
+
+// Provided by the X11 implementation when it is built in: the platform for the
+// current X11 display, or null when there is none.
+std::unique_ptr<Platform> createX11Platform();

@@ -1,0 +1,26 @@
+#pragma once
+
+#include <QString>
+
+// The operating system's permission to read other applications and to post
+// synthetic keystrokes. All failures are silent.
+class Trust
+{
+public:
+    virtual ~Trust() = default;
+
+    // Whether Varnelo is trusted for accessibility (reading other
+    // applications and posting keystrokes).
+    virtual bool isProcessTrusted() const = 0;
+    // Whether the narrower permission to post events is held (sandboxed builds).
+    virtual bool canPostEvents() const = 0;
+    // Asks the platform to prompt the user for accessibility trust.
+    virtual void requestTrust() = 0;
+    // Asks the platform to prompt the user for the permission to post events.
+    virtual void requestPostEventAccess() = 0;
+    // Resets the platform's permission entry for the application `identifier`
+    // with the platform's reset tool; returns when the tool is done.
+    virtual void resetTrust(const QString &identifier) = 0;
+    // Opens the platform settings where the user grants the permission.
+    virtual void openSettingsPane() = 0;
+};
