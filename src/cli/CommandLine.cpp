@@ -1,0 +1,91 @@
+#include "CommandLine.h"
+
+#include "Arguments.h"
+#include "ConfigCommand.h"
+#include "Console.h"
+#include "WriteCommand.h"
+
+#include <QTimer>
+
+CommandLine::CommandLine(QObject *parent)
+    : QObject(parent)
+{
+}
+
+QString CommandLine::helpText()
+{
+    return QStringLiteral(
+        "Varnelo: turns what you mean, in any language, into finished text.\n"
+        "\n"
+        "Usage: varnelo SUBCOMMAND [OPTIONS] [ARGUMENTS]\n"
+        "\n"
+        "Writing:\n"
+        "  rewrite [--tone T] [--language ID] [TEXT]\n"
+        "        Turns TEXT (or standard input) into finished text in the output language.\n"
+        "  reply --message TEXT [--tone T] [--language ID] [IDEA]\n"
+        "        Drafts a reply to a received message from your IDEA; without an idea,\n"
+        "        suggests one.\n"
+        "  explain [--language ID] [MESSAGE]\n"
+        "        Gives the meaning of MESSAGE (or standard input) in the explanation language.\n"
+        "\n"
+        "  Options of the writing subcommands:\n"
+        "    --tone formal|friendly|short   the tone of the text (not for explain)\n"
+        "    --language ID                  en, bn, hi, ur, ar, fr, es, de, zh, ja or ms;\n"
+        "                                   by default the language from the settings\n"
+        "    --stream                       show the text as it arrives\n"
+        "    --dry-run                      print the message list as JSON and send nothing\n"
+        "    --show-request                 print the request that would be sent, keys masked,\n"
+        "                                   and send nothing\n"
+        "\n"
+        "Backends:\n"
+        "  check    Checks the current backend: \"● NAME: ready\" or \"○ NAME: not connected\".\n"
+        "  models   Lists the models installed on the Ollama / office server.\n"
+        "\n"
+        "Settings:\n"
+        "  config get KEY          Shows a setting as Varnelo uses it (keys only as set / not set).\n"
+        "  config set KEY VALUE    Changes a setting (true/false for switches, a comma-separated\n"
+        "                          list for enabledLanguages).\n"
+        "  config unset KEY        Returns a setting to its default.\n"
+        "  Keys: provider, model, ollamaURL, geminiKey, geminiModel, grokKey, grokModel,\n"
+        "        restoreClipboard, accountURL, accountToken, accountEmail, adoptedCloudURL,\n"
+        "        outputLanguage, enabledLanguages, explainLanguage, settingsTab,\n"
+        "        axStaleEntryCleared.\n"
+        "\n"
+        "  help, --help            Shows this text.\n"
+        "\n"
+        "Exit status: 0 on success, 1 when the work failed, 2 for a mistake on the command line.\n");
+}
+
+void CommandLine::start(const QStringList &args)
+{
+    const QString command = args.value(0);
+    const QStringList rest = args.mid(1);
+    try {
+        if (command.isEmpty() || command == QStringLiteral("help") || command == QStringLiteral("--help")
+            || command == QStringLiteral("-h")) {
+            Console::out(helpText());
+            finish(0);
+        } else if (command == QStringLiteral("config")) {
+            finish(runConfigCommand(rest));
+        } else if (WriteCommand::handles(command)) {
+            auto *write = new WriteCommand(command, this);
+            connect(write, &WriteCommand::finished, this, [this](int status) { finish(status); });
+            write->start(rest);
+        } else {
+            throw UsageError(QStringLiteral("Unknown subcommand \"%1\"; see varnelo --help.").arg(command));
+        }
+    } catch (const UsageError &error) {
+        Console::errLine(QStringLiteral("varnelo: ") + error.message());
+        finish(2);
+    }
+}
+
+void CommandLine::finish(int exitStatus)
+{
+    if (m_finished)
+        return;
+    m_finished = true;
+    // Delivered from the event loop, so a caller connecting after `start`
+    // still hears it.
+    QTimer::singleShot(0, this, [this, exitStatus] { emit finished(exitStatus); });
+}

@@ -1,0 +1,182 @@
+#include "ConfigCommand.h"
+
+#include "Arguments.h"
+#include "Config.h"
+#include "Console.h"
+#include "LanguageArgument.h"
+#include "OutputLanguage.h"
+#include "SettingsStore.h"
+
+#include <functional>
+
+namespace {
+
+enum class Kind { text, boolean, integer, list };
+
+struct SettingKey
+{
+    QString name;
+    Kind kind;
+    bool secret = false;
+    // The value in effect, as the program sees it (defaults and fallbacks applied).
+    std::function<QString()> effective;
+    // Stores a value typed by the user; empty when the default store applies.
+    std::function<void(const QString &)> store;
+};
+
+SettingsStore &settings()
+{
+    return SettingsStore::shared();
+}
+
+QString storedText(const QString &key, const QString &fallback = {})
+{
+    return settings().string(key).value_or(fallback);
+}
+
+QString boolText(bool value)
+{
+    return value ? QStringLiteral("true") : QStringLiteral("false");
+}
+
+bool parseBool(const QString &key, const QString &value)
+{
+    if (value == QStringLiteral("true"))
+        return true;
+    if (value == QStringLiteral("false"))
+        return false;
+    throw UsageError(QStringLiteral("%1 is true or false, not \"%2\".").arg(key, value));
+}
+
+QStringList parseLanguageList(const QString &value)
+{
+    QStringList ids;
+    for (const QString &piece : value.split(QLatin1Char(','), Qt::SkipEmptyParts)) {
+        ids << languageArgument(piece.trimmed()).id;
+    }
+    return ids;
+}
+
+const QList<SettingKey> &keys()
+{
+    namespace Key = Config::Key;
+    static const QList<SettingKey> table = {
+        {Key::provider, Kind::text, false, [] { return Config::rawValue(Config::currentProvider()); },
+         [](const QString &v) {
+             const auto provider = Config::providerFromRaw(v);
+             if (!provider)
+                 throw UsageError(QStringLiteral("Unknown provider \"%1\"; choose ollama, gemini, grok or account.").arg(v));
+             Config::setProvider(*provider);
+         }},
+        {Key::model, Kind::text, false, [] { return Config::model(); }, {}},
+        {Key::ollamaURL, Kind::text, false, [] { return Config::serverURL(); }, {}},
+        {Key::geminiKey, Kind::text, true, [] { return Config::geminiKey(); },
+         [](const QString &v) { Config::storeTrimmed(v, Key::geminiKey); }},
+        {Key::geminiModel, Kind::text, false, [] { return Config::geminiModel(); }, {}},
+        {Key::grokKey, Kind::text, true, [] { return Config::grokKey(); },
+         [](const QString &v) { Config::storeTrimmed(v, Key::grokKey); }},
+        {Key::grokModel, Kind::text, false, [] { return Config::grokModel(); },
+         [](const QString &v) {
+             // Spaces and tabs around the model name are dropped, as in the settings window.
+             qsizetype s = 0, e = v.size();
+             while (s < e && (v.at(s) == QLatin1Char(' ') || v.at(s) == QLatin1Char('\t')))
+                 ++s;
+             while (e > s && (v.at(e - 1) == QLatin1Char(' ') || v.at(e - 1) == QLatin1Char('\t')))
+                 --e;
+             settings().setString(Key::grokModel, v.mid(s, e - s));
+         }},
+        {Key::restoreClipboard, Kind::boolean, false, [] { return boolText(Config::restoreClipboard()); }, {}},
+        {Key::accountURL, Kind::text, false, [] { return Config::accountURL(); },
+         [](const QString &v) { Config::setAccountURL(v); }},
+        {Key::accountToken, Kind::text, true, [] { return Config::accountToken(); },
+         [](const QString &v) { Config::storeTrimmed(v, Key::accountToken); }},
+        {Key::accountEmail, Kind::text, false, [] { return Config::accountEmail(); }, {}},
+        {Key::adoptedCloudURL, Kind::text, false, [] { return storedText(Key::adoptedCloudURL); }, {}},
+        {Key::outputLanguage, Kind::text, false, [] { return storedText(Key::outputLanguage, QStringLiteral("en")); },
+         [](const QString &v) { settings().setString(Key::outputLanguage, languageArgument(v).id); }},
+        {Key::enabledLanguages, Kind::list, false,
+         [] { return OutputLanguage::enabledIDs().join(QLatin1Char(',')); },
+         [](const QString &v) { OutputLanguage::setEnabledIDs(parseLanguageList(v)); }},
+        {Key::explainLanguage, Kind::text, false, [] { return storedText(Key::explainLanguage, QStringLiteral("bn")); },
+         [](const QString &v) { settings().setString(Key::explainLanguage, languageArgument(v).id); }},
+        {Key::settingsTab, Kind::integer, false,
+         [] { return QString::number(settings().integer(Key::settingsTab).value_or(0)); }, {}},
+        {Key::axStaleEntryCleared, Kind::boolean, false,
+         [] { return boolText(settings().boolean(Key::axStaleEntryCleared).value_or(false)); }, {}},
+    };
+    return table;
+}
+
+const SettingKey &findKey(const QString &name)
+{
+    for (const SettingKey &key : keys()) {
+        if (key.name == name)
+            return key;
+    }
+    QStringList names;
+    for (const SettingKey &key : keys())
+        names << key.name;
+    throw UsageError(QStringLiteral("Unknown setting \"%1\"; known settings: %2.").arg(name, names.join(QStringLiteral(", "))));
+}
+
+void storeValue(const SettingKey &key, const QString &value)
+{
+    if (key.store) {
+        key.store(value);
+        return;
+    }
+    switch (key.kind) {
+    case Kind::text:
+        settings().setString(key.name, value);
+        break;
+    case Kind::boolean:
+        settings().setBoolean(key.name, parseBool(key.name, value));
+        break;
+    case Kind::integer: {
+        bool ok = false;
+        const qint64 number = value.toLongLong(&ok);
+        if (!ok)
+            throw UsageError(QStringLiteral("%1 is a whole number, not \"%2\".").arg(key.name, value));
+        settings().setInteger(key.name, number);
+        break;
+    }
+    case Kind::list:
+        settings().setStringArray(key.name, value.split(QLatin1Char(','), Qt::SkipEmptyParts));
+        break;
+    }
+}
+
+} // namespace
+
+int runConfigCommand(const QStringList &args)
+{
+    const Arguments parsed = Arguments::parse(args, {});
+    const QStringList &p = parsed.positionals();
+    if (p.isEmpty())
+        throw UsageError(QStringLiteral("Say what to do: varnelo config get|set|unset KEY [VALUE]."));
+    const QString action = p.first();
+
+    if (action == QStringLiteral("get")) {
+        if (p.size() != 2)
+            throw UsageError(QStringLiteral("Usage: varnelo config get KEY."));
+        const SettingKey &key = findKey(p.at(1));
+        if (key.secret)
+            Console::outLine(key.effective().isEmpty() ? QStringLiteral("not set") : QStringLiteral("set"));
+        else
+            Console::outLine(key.effective());
+        return 0;
+    }
+    if (action == QStringLiteral("set")) {
+        if (p.size() != 3)
+            throw UsageError(QStringLiteral("Usage: varnelo config set KEY VALUE."));
+        storeValue(findKey(p.at(1)), p.at(2));
+        return 0;
+    }
+    if (action == QStringLiteral("unset")) {
+        if (p.size() != 2)
+            throw UsageError(QStringLiteral("Usage: varnelo config unset KEY."));
+        settings().remove(findKey(p.at(1)).name);
+        return 0;
+    }
+    throw UsageError(QStringLiteral("Unknown config action \"%1\"; use get, set or unset.").arg(action));
+}

@@ -1,0 +1,100 @@
+#include "WriteCommand.h"
+
+#include "Arguments.h"
+#include "Console.h"
+#include "LanguageArgument.h"
+#include "OutputLanguage.h"
+#include "Prompts.h"
+#include "Tone.h"
+
+#include <QJsonDocument>
+
+namespace {
+
+QString rewriteName() { return QStringLiteral("rewrite"); }
+QString replyName() { return QStringLiteral("reply"); }
+QString explainName() { return QStringLiteral("explain"); }
+
+OutputLanguage languageOption(const Arguments &args, const OutputLanguage &fallback)
+{
+    return args.has(QStringLiteral("language")) ? languageArgument(args.value(QStringLiteral("language"))) : fallback;
+}
+
+std::optional<Tone> toneOption(const Arguments &args)
+{
+    if (!args.has(QStringLiteral("tone")))
+        return std::nullopt;
+    const QString raw = args.value(QStringLiteral("tone"));
+    const auto tone = toneFromRaw(raw);
+    if (!tone)
+        throw UsageError(QStringLiteral("Unknown tone \"%1\"; choose formal, friendly or short.").arg(raw));
+    return tone;
+}
+
+// The text argument, or else everything on standard input.
+QString textOrInput(const Arguments &args)
+{
+    if (!args.positionals().isEmpty())
+        return args.positionals().first();
+    return Console::readAllInput();
+}
+
+} // namespace
+
+WriteCommand::WriteCommand(QString command, QObject *parent)
+    : QObject(parent)
+    , m_command(std::move(command))
+{
+}
+
+bool WriteCommand::handles(const QString &command)
+{
+    return command == rewriteName() || command == replyName() || command == explainName();
+}
+
+void WriteCommand::start(const QStringList &rawArgs)
+{
+    OptionSpec spec{{QStringLiteral("dry-run"), QStringLiteral("stream"), QStringLiteral("show-request")},
+                    {QStringLiteral("language")}};
+    if (m_command != explainName())
+        spec.valued.insert(QStringLiteral("tone"));
+    if (m_command == replyName())
+        spec.valued.insert(QStringLiteral("message"));
+    const Arguments args = Arguments::parse(rawArgs, spec);
+    args.expectAtMost(1, m_command);
+
+    ChatMessages messages;
+    if (m_command == rewriteName()) {
+        // The idea is trimmed as the panel trims it; nothing to say is a mistake.
+        const QString idea = textOrInput(args).trimmed();
+        if (idea.isEmpty())
+            throw UsageError(QStringLiteral("Say what to write: give the text as an argument or on standard input."));
+        messages = Prompts::rewriteMessages(idea, toneOption(args), languageOption(args, OutputLanguage::current()));
+    } else if (m_command == replyName()) {
+        if (!args.has(QStringLiteral("message")))
+            throw UsageError(QStringLiteral("Give the received message with --message TEXT."));
+        const QString received = args.value(QStringLiteral("message")).trimmed();
+        if (received.isEmpty())
+            throw UsageError(QStringLiteral("The received message is empty."));
+        // An empty idea asks the model to suggest a reply.
+        const QString idea = args.positionals().value(0).trimmed();
+        messages = Prompts::replyMessages(received, idea, toneOption(args),
+                                          languageOption(args, OutputLanguage::current()).prompt);
+    } else {
+        // The message is taken as a selection is captured: without surrounding blanks.
+        const QString received = textOrInput(args).trimmed();
+        if (received.isEmpty())
+            throw UsageError(QStringLiteral("Give the message to explain as an argument or on standard input."));
+        messages = Prompts::explainMessages(received, languageOption(args, OutputLanguage::explainLanguage()).prompt);
+    }
+
+    if (args.flag(QStringLiteral("dry-run"))) {
+        Console::out(QString::fromUtf8(QJsonDocument(Prompts::toJson(messages)).toJson(QJsonDocument::Indented)));
+        emit finished(0);
+        return;
+    }
+
+    Console::errLine(QStringLiteral("varnelo: No backend is connected to the command line yet, so nothing was sent. "
+                                    "Use --dry-run to see the request."));
+    emit finished(1);
+}
