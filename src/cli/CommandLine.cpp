@@ -1,6 +1,7 @@
 #include "CommandLine.h"
 
 #include "Arguments.h"
+#include "BackendCommand.h"
 #include "ConfigCommand.h"
 #include "Console.h"
 #include "WriteCommand.h"
@@ -71,6 +72,10 @@ void CommandLine::start(const QStringList &args)
             auto *write = new WriteCommand(command, this);
             connect(write, &WriteCommand::finished, this, [this](int status) { finish(status); });
             write->start(rest);
+        } else if (BackendCommand::handles(command)) {
+            auto *backend = new BackendCommand(command, this);
+            connect(backend, &BackendCommand::finished, this, [this](int status) { finish(status); });
+            backend->start(rest);
         } else {
             throw UsageError(QStringLiteral("Unknown subcommand \"%1\"; see varnelo --help.").arg(command));
         }

@@ -1,10 +1,15 @@
 #include "WriteCommand.h"
 
 #include "Arguments.h"
+#include "Backends.h"
+#include "BackendError.h"
 #include "Console.h"
 #include "LanguageArgument.h"
+#include "OllamaError.h"
+#include "OutputCleaning.h"
 #include "OutputLanguage.h"
 #include "Prompts.h"
+#include "StreamJob.h"
 #include "Tone.h"
 
 #include <QJsonDocument>
@@ -94,7 +99,44 @@ void WriteCommand::start(const QStringList &rawArgs)
         return;
     }
 
-    Console::errLine(QStringLiteral("varnelo: No backend is connected to the command line yet, so nothing was sent. "
-                                    "Use --dry-run to see the request."));
-    emit finished(1);
+    const QString kind = m_command == rewriteName() ? QStringLiteral("rewrite")
+                         : m_command == replyName() ? QStringLiteral("reply")
+                                                    : QStringLiteral("meaning");
+    if (args.flag(QStringLiteral("show-request"))) {
+        const QString request = Backends::describeRequest(messages, kind);
+        if (request.isEmpty()) {
+            Console::errLine(OllamaError::notRunning().description());
+            emit finished(1);
+            return;
+        }
+        Console::out(request.endsWith(QLatin1Char('\n')) ? request : request + QLatin1Char('\n'));
+        emit finished(0);
+        return;
+    }
+    send(messages, kind, args.flag(QStringLiteral("stream")));
+}
+
+void WriteCommand::send(const ChatMessages &messages, const QString &kind, bool showStream)
+{
+    StreamJob *job = Backends::generate(messages, kind, this);
+    connect(job, &StreamJob::piece, this, [this, showStream](const QString &piece) {
+        m_text += piece;
+        if (showStream)
+            Console::out(piece);
+    });
+    connect(job, &StreamJob::finished, this, [this, showStream] {
+        // A rewrite or reply is cleaned like the panel's result; an
+        // explanation is only trimmed.
+        const QString text = m_command == explainName() ? m_text.trimmed() : cleanOutput(m_text);
+        if (showStream)
+            Console::out(QStringLiteral("\n\n"));
+        Console::outLine(text);
+        emit finished(0);
+    });
+    connect(job, &StreamJob::failed, this, [this, showStream](const BackendError &error) {
+        if (showStream)
+            Console::out(QStringLiteral("\n"));
+        Console::errLine(error.description());
+        emit finished(1);
+    });
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ChatMessage.h"
+
 #include <QObject>
 #include <QStringList>
 
@@ -23,5 +25,8 @@ signals:
     void finished(int exitStatus);
 
 private:
+    void send(const ChatMessages &messages, const QString &kind, bool showStream);
+
     QString m_command;
+    QString m_text;
 };
