@@ -1,0 +1,136 @@
+// A scripted stand-in for an Ollama server and an OpenAI-compatible API on
+// 127.0.0.1, for trying Varnelo by hand and for end-to-end tests. It streams
+// the given reply word by word and stops by itself after its lifetime.
+//
+//   varnelo-test-server --ollama-port 11434 --reply "Hello there." --lifetime 120
+//   varnelo-test-server --openai-port 0 --reply "Hi" --piece-delay-ms 50
+#include "StreamBodies.h"
+#include "TestHttpServer.h"
+
+#include <QCommandLineParser>
+#include <QCoreApplication>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+
+#include <cstdio>
+#include <memory>
+
+namespace {
+
+struct Script
+{
+    QString reply;
+    int pieceDelayMs = 0;
+    int status = 200;
+    QByteArray errorBody;
+    QStringList models;
+};
+
+ScriptedResponse streamed(const QByteArray &body, const Script &script, const QByteArray &contentType)
+{
+    if (script.pieceDelayMs <= 0)
+        return ScriptedResponse::stream({body}, 0, contentType);
+    // One piece per line so the pauses fall between text pieces.
+    QList<QByteArray> lines;
+    QList<QByteArray> split = body.split('\n');
+    split.removeLast(); // the body ends with a line feed
+    for (const QByteArray &line : split)
+        lines.append(line + '\n');
+    return ScriptedResponse::stream(lines, script.pieceDelayMs, contentType);
+}
+
+ScriptedResponse ollama(const RecordedRequest &request, const Script &script)
+{
+    if (request.method == "GET" && request.path.endsWith("/api/version"))
+        return ScriptedResponse::body(200, "{\"version\":\"0.0.0-test\"}");
+    if (request.method == "GET" && request.path.endsWith("/api/tags")) {
+        QJsonArray models;
+        for (const QString &name : script.models)
+            models.append(QJsonObject{{QStringLiteral("name"), name}});
+        return ScriptedResponse::body(200, QJsonDocument(QJsonObject{{QStringLiteral("models"), models}}).toJson());
+    }
+    if (request.method == "POST" && request.path.endsWith("/api/chat")) {
+        if (script.status != 200)
+            return ScriptedResponse::body(script.status, script.errorBody);
+        if (!request.json().value(QLatin1String("stream")).toBool(true))
+            return ScriptedResponse::body(200, "{\"message\":{\"role\":\"assistant\",\"content\":\"\"},\"done\":true}");
+        return streamed(StreamBodies::ndjsonReply(StreamBodies::words(script.reply)), script, "application/x-ndjson");
+    }
+    return ScriptedResponse::body(404, "404 page not found", "text/plain");
+}
+
+ScriptedResponse openAI(const RecordedRequest &request, const Script &script)
+{
+    if (request.method == "POST" && request.path.endsWith("/chat/completions")) {
+        if (script.status != 200)
+            return ScriptedResponse::body(script.status, script.errorBody);
+        return streamed(StreamBodies::sseReply(StreamBodies::words(script.reply)), script, "text/event-stream");
+    }
+    if (request.method == "GET")
+        return ScriptedResponse::body(200, "{}");
+    return ScriptedResponse::body(404, "{\"error\":{\"message\":\"Not found.\"}}");
+}
+
+std::unique_ptr<TestHttpServer> start(const char *label, quint16 port, std::chrono::milliseconds lifetime,
+                                      TestHttpServer::Handler handler)
+{
+    auto server = std::make_unique<TestHttpServer>(lifetime);
+    server->setFallback(std::move(handler));
+    if (!server->listen(port)) {
+        std::fprintf(stderr, "Could not listen on 127.0.0.1:%u.\n", unsigned(port));
+        return nullptr;
+    }
+    std::printf("%s http://127.0.0.1:%u/\n", label, unsigned(server->port()));
+    std::fflush(stdout);
+    return server;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    QCommandLineParser parser;
+    parser.setApplicationDescription(QStringLiteral("Scripted Ollama / OpenAI-compatible server on 127.0.0.1."));
+    parser.addHelpOption();
+    const QCommandLineOption ollamaPort(QStringLiteral("ollama-port"), QStringLiteral("Serve the Ollama API on this port (0: any)."), QStringLiteral("port"));
+    const QCommandLineOption openAIPort(QStringLiteral("openai-port"), QStringLiteral("Serve chat completions on this port (0: any)."), QStringLiteral("port"));
+    const QCommandLineOption reply(QStringLiteral("reply"), QStringLiteral("The text every chat request streams."), QStringLiteral("text"), QStringLiteral("Hello from the test server."));
+    const QCommandLineOption delay(QStringLiteral("piece-delay-ms"), QStringLiteral("Pause between streamed pieces."), QStringLiteral("ms"), QStringLiteral("0"));
+    const QCommandLineOption status(QStringLiteral("status"), QStringLiteral("Answer chat requests with this status instead."), QStringLiteral("code"), QStringLiteral("200"));
+    const QCommandLineOption errorBody(QStringLiteral("error-body"), QStringLiteral("Body sent with --status."), QStringLiteral("text"), QString());
+    const QCommandLineOption models(QStringLiteral("models"), QStringLiteral("Comma-separated installed models."), QStringLiteral("names"), QStringLiteral("gemma3:12b"));
+    const QCommandLineOption lifetime(QStringLiteral("lifetime"), QStringLiteral("Seconds before the server stops by itself."), QStringLiteral("seconds"), QStringLiteral("120"));
+    parser.addOptions({ollamaPort, openAIPort, reply, delay, status, errorBody, models, lifetime});
+    parser.process(app);
+
+    Script script;
+    script.reply = parser.value(reply);
+    script.pieceDelayMs = parser.value(delay).toInt();
+    script.status = parser.value(status).toInt();
+    script.errorBody = parser.value(errorBody).toUtf8();
+    script.models = parser.value(models).split(QLatin1Char(','), Qt::SkipEmptyParts);
+    const auto life = std::chrono::seconds(qBound(1, parser.value(lifetime).toInt(), 3600));
+
+    if (!parser.isSet(ollamaPort) && !parser.isSet(openAIPort)) {
+        std::fprintf(stderr, "Give --ollama-port and/or --openai-port.\n");
+        return 2;
+    }
+    std::unique_ptr<TestHttpServer> ollamaServer;
+    std::unique_ptr<TestHttpServer> openAIServer;
+    if (parser.isSet(ollamaPort)) {
+        ollamaServer = start("ollama", quint16(parser.value(ollamaPort).toUInt()), life,
+                             [script](const RecordedRequest &request) { return ollama(request, script); });
+        if (!ollamaServer)
+            return 1;
+    }
+    if (parser.isSet(openAIPort)) {
+        openAIServer = start("openai", quint16(parser.value(openAIPort).toUInt()), life,
+                             [script](const RecordedRequest &request) { return openAI(request, script); });
+        if (!openAIServer)
+            return 1;
+    }
+    QTimer::singleShot(life, &app, &QCoreApplication::quit);
+    return app.exec();
+}
