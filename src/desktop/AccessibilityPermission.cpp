@@ -1,0 +1,57 @@
+#include "AccessibilityPermission.h"
+
+#include "Config.h"
+#include "Platform.h"
+#include "SettingsStore.h"
+#include "Trust.h"
+#include "Workspace.h"
+
+AccessibilityPermission::AccessibilityPermission(Platform &platform, bool sandboxed)
+    : m_platform(platform), m_sandboxed(sandboxed)
+{
+}
+
+AccessibilityPermission::AccessibilityPermission(Platform &platform)
+    : AccessibilityPermission(platform, Config::isSandboxed())
+{
+}
+
+bool AccessibilityPermission::isPermitted() const
+{
+    const Trust &trust = m_platform.trust();
+    return (m_sandboxed && trust.canPostEvents()) || trust.isProcessTrusted();
+}
+
+void AccessibilityPermission::requestPermission()
+{
+    if (m_sandboxed)
+        m_platform.trust().requestPostEventAccess();
+    else
+        m_platform.trust().requestTrust();
+}
+
+void AccessibilityPermission::clearStaleEntryOnce()
+{
+    if (m_sandboxed || m_platform.trust().isProcessTrusted())
+        return;
+    SettingsStore &store = SettingsStore::shared();
+    if (store.boolean(Config::Key::axStaleEntryCleared).value_or(false))
+        return;
+    store.setBoolean(Config::Key::axStaleEntryCleared, true);
+    resetPermission();
+}
+
+void AccessibilityPermission::resetPermission()
+{
+    if (m_sandboxed)
+        return;
+    const auto identifier = m_platform.workspace().ownIdentifier();
+    if (!identifier || identifier->isEmpty())
+        return;
+    m_platform.trust().resetTrust(*identifier);
+}
+
+void AccessibilityPermission::openAccessibilityPane()
+{
+    m_platform.trust().openSettingsPane();
+}

@@ -1,0 +1,29 @@
+#pragma once
+
+class Platform;
+
+// The Accessibility permission: the trust test asked before every paste, the
+// platform prompt, the one-time repair of a stale permission entry, the reset
+// and the platform settings. A sandboxed build asks only for the narrower
+// permission to post events and never resets anything. Failures are silent.
+class AccessibilityPermission
+{
+public:
+    // `sandboxed` is Config::isSandboxed() in the program; tests choose.
+    AccessibilityPermission(Platform &platform, bool sandboxed);
+    explicit AccessibilityPermission(Platform &platform);
+
+    bool isPermitted() const;
+    void requestPermission();
+    // The first time Varnelo finds itself untrusted (unsandboxed), resets the
+    // permission entry once and remembers that in "axStaleEntryCleared".
+    void clearStaleEntryOnce();
+    void resetPermission();
+    void openAccessibilityPane();
+
+    bool isSandboxed() const { return m_sandboxed; }
+
+private:
+    Platform &m_platform;
+    bool m_sandboxed;
+};

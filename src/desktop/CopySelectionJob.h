@@ -1,0 +1,39 @@
+#pragma once
+
+#include "PasteboardItem.h"
+
+#include <QList>
+#include <QObject>
+#include <QPointer>
+
+#include <functional>
+#include <optional>
+
+class Platform;
+class QTimer;
+
+// One run of the copy fallback: snapshot the pasteboard, post Command+C, poll
+// the change count six times (sleeping 40 ms after each poll that finds it
+// unchanged), then read the copied text and put the user's items back. Deletes
+// itself when done.
+class CopySelectionJob : public QObject
+{
+    Q_OBJECT
+public:
+    using Completion = std::function<void(std::optional<QString>)>;
+
+    CopySelectionJob(Platform &platform, QObject *parent);
+    void start(QObject *context, Completion completion);
+
+private:
+    void poll();
+    void finish();
+
+    Platform &m_platform;
+    QTimer *m_sleep;
+    QList<PasteboardItem> m_snapshot;
+    qint64 m_keptCount = 0;
+    int m_polls = 0;
+    QPointer<QObject> m_context;
+    Completion m_completion;
+};

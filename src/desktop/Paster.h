@@ -1,0 +1,55 @@
+#pragma once
+
+#include "PasteboardItem.h"
+#include "RunningApp.h"
+
+#include <QList>
+#include <QObject>
+
+#include <functional>
+#include <optional>
+
+class AccessibilityPermission;
+class KeySender;
+class Pasteboard;
+class Platform;
+
+// Puts text into another application as if the user had pasted it: the text
+// goes on the pasteboard, the target comes to the front, Command+V follows
+// after 0.15 s and the user's previous clipboard comes back 0.6 s after that
+// (when "restoreClipboard" is on). Without the permission the text stays on
+// the clipboard and `permissionNeeded` asks for the permission window.
+class Paster : public QObject
+{
+    Q_OBJECT
+public:
+    using Snapshot = QList<PasteboardItem>;
+
+    static constexpr int pasteDelayMs = 150;
+    static constexpr int restoreDelayMs = 600;
+
+    Paster(Platform &platform, AccessibilityPermission &permission, QObject *parent = nullptr);
+
+    // A byte-for-byte copy of every item and every type that has data.
+    static Snapshot snapshot(const Pasteboard &pasteboard);
+    // Empties the pasteboard and writes the snapshot back (nothing when empty).
+    static void restore(Pasteboard &pasteboard, const Snapshot &snapshot);
+    static void postPaste(KeySender &keys);
+    static void postCopy(KeySender &keys);
+
+    // Posts Command+V now and, when `restore` is true, restores the snapshot
+    // 0.6 s later.
+    void pasteThenRestore(bool restore, Snapshot snapshot);
+    // The delivery of a result to `target` (or to whatever is in front).
+    void deliver(const QString &text, const std::optional<RunningApp> &target);
+
+signals:
+    // Posting keystrokes is not permitted: show the permission window.
+    void permissionNeeded();
+
+private:
+    void later(int ms, std::function<void()> step);
+
+    Platform &m_platform;
+    AccessibilityPermission &m_permission;
+};

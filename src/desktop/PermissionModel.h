@@ -1,0 +1,72 @@
+#pragma once
+
+#include <QObject>
+#include <QString>
+
+class AccessibilityPermission;
+class QTimer;
+
+// The permission window's content and behaviour: its texts, its three actions
+// and the trust timer that watches once a second for the grant. The window
+// binds to `visible` and brings itself to the front, centred, on
+// `raiseRequested`. The timer keeps running while the window is hidden by one
+// of its buttons, so a grant made in the platform settings is still noticed.
+class PermissionModel : public QObject
+{
+    Q_OBJECT
+    Q_PROPERTY(QString title READ title CONSTANT FINAL)
+    Q_PROPERTY(QString heading READ heading CONSTANT FINAL)
+    Q_PROPERTY(QString message READ message CONSTANT FINAL)
+    Q_PROPERTY(QString hint READ hint CONSTANT FINAL)
+    Q_PROPERTY(QString quitLabel READ quitLabel CONSTANT FINAL)
+    Q_PROPERTY(QString resetLabel READ resetLabel CONSTANT FINAL)
+    Q_PROPERTY(QString openSettingsLabel READ openSettingsLabel CONSTANT FINAL)
+    Q_PROPERTY(bool visible READ isVisible NOTIFY visibleChanged FINAL)
+    Q_PROPERTY(bool watching READ isWatching NOTIFY watchingChanged FINAL)
+
+public:
+    static constexpr int trustCheckIntervalMs = 1000;
+
+    explicit PermissionModel(AccessibilityPermission &permission, QObject *parent = nullptr);
+
+    QString title() const;
+    QString heading() const;
+    QString message() const;
+    QString hint() const;
+    QString quitLabel() const;
+    QString resetLabel() const;
+    // The default button's label (Return presses it).
+    QString openSettingsLabel() const;
+    bool isVisible() const { return m_visible; }
+    bool isWatching() const;
+
+    // At launch: nothing when permitted; otherwise the one-time repair, the
+    // platform prompt and the window.
+    Q_INVOKABLE void checkAtLaunch();
+    // Shows the window (centred, in front) and restarts the trust timer.
+    Q_INVOKABLE void show();
+    // "Open System Settings" (also Return).
+    Q_INVOKABLE void openSettings();
+    // "Reset Permission".
+    Q_INVOKABLE void repair();
+    // "Quit Varnelo".
+    Q_INVOKABLE void quit();
+
+signals:
+    void visibleChanged();
+    void watchingChanged();
+    // Centre the window, activate Varnelo and bring the window to the front.
+    void raiseRequested();
+    // The permission was found granted: the window is hidden; restart the
+    // hotkey detector and refresh the menu.
+    void permissionGranted();
+    void quitRequested();
+
+private:
+    void setVisible(bool visible);
+    void checkTrust();
+
+    AccessibilityPermission &m_permission;
+    QTimer *m_trustTimer;
+    bool m_visible = false;
+};

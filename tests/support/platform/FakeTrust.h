@@ -1,0 +1,43 @@
+#pragma once
+
+#include "Trust.h"
+
+#include <QStringList>
+
+// A permission state the test sets, with a record of every request, reset and
+// settings-pane opening.
+class FakeTrust : public Trust
+{
+public:
+    bool isProcessTrusted() const override { return trusted; }
+    bool canPostEvents() const override { return postEvents; }
+    void requestTrust() override
+    {
+        ++trustRequests;
+        log << QStringLiteral("request");
+    }
+    void requestPostEventAccess() override
+    {
+        ++postEventRequests;
+        log << QStringLiteral("requestPostEvents");
+    }
+    void resetTrust(const QString &identifier) override
+    {
+        resets << identifier;
+        log << QStringLiteral("reset ") + identifier;
+    }
+    void openSettingsPane() override
+    {
+        ++paneOpenings;
+        log << QStringLiteral("pane");
+    }
+
+    bool trusted = false;
+    bool postEvents = false;
+    int trustRequests = 0;
+    int postEventRequests = 0;
+    QStringList resets;
+    int paneOpenings = 0;
+    // Every request, reset and opening, in order.
+    QStringList log;
+};
