@@ -20,5 +20,5 @@ public:
 
 private:
     double m_uptime = 1000.0;
-    QDateTime m_now = QDateTime(QDate(2026, 1, 1), QTime(12, 0), QTimeZone::UTC);
+    QDateTime m_now = QDateTime(QDate(2026, 1, 1), QTime(12, 0), Qt::UTC);
 };
