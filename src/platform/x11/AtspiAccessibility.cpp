@@ -1,0 +1,124 @@
+#include "AtspiAccessibility.h"
+
+#include "AtspiElement.h"
+#include "AtspiFocusTracker.h"
+#include "X11Workspace.h"
+
+#include <QGuiApplication>
+#include <QScreen>
+
+#include <atspi/atspi.h>
+
+#include <unistd.h>
+
+namespace {
+
+constexpr int atspiStartupTimeoutMs = 2000;
+constexpr int maxHitDepth = 32;
+
+// The system-wide element: only "AXFocusedUIElement" is answered.
+class SystemWideElement : public AXElement
+{
+public:
+    explicit SystemWideElement(const AtspiAccessibility &accessibility) : m_accessibility(accessibility) {}
+
+    std::optional<AXValue> attribute(const QString &name) const override
+    {
+        if (name != QLatin1String("AXFocusedUIElement"))
+            return std::nullopt;
+        if (AXElementPtr focused = m_accessibility.focusedElement())
+            return AXValue(focused);
+        return std::nullopt;
+    }
+    std::optional<AXValue> parameterizedAttribute(const QString &, const AXValue &) const override
+    {
+        return std::nullopt;
+    }
+    std::optional<bool> isAttributeSettable(const QString &) const override { return false; }
+
+private:
+    const AtspiAccessibility &m_accessibility;
+};
+
+bool contains(AtspiAccessible *accessible, int x, int y)
+{
+    AtspiComponent *component = atspi_accessible_get_component_iface(accessible);
+    if (!component)
+        return false;
+    const bool inside = atspi_component_contains(component, x, y, ATSPI_COORD_TYPE_SCREEN, nullptr);
+    g_object_unref(component);
+    return inside;
+}
+
+AtspiHandle childAt(AtspiAccessible *accessible, int x, int y)
+{
+    AtspiComponent *component = atspi_accessible_get_component_iface(accessible);
+    if (!component)
+        return {};
+    AtspiHandle child = AtspiHandle::adopt(
+        atspi_component_get_accessible_at_point(component, x, y, ATSPI_COORD_TYPE_SCREEN, nullptr));
+    g_object_unref(component);
+    return child;
+}
+
+} // namespace
+
+AtspiAccessibility::AtspiAccessibility(X11Workspace &workspace, SelectionMemory &selection, QObject *parent)
+    : QObject(parent), m_workspace(workspace), m_selection(selection)
+{
+    atspi_init();
+    atspi_set_timeout(callTimeoutMs, atspiStartupTimeoutMs);
+    m_focus = new AtspiFocusTracker(this);
+    m_systemWide = std::make_shared<SystemWideElement>(*this);
+}
+
+AtspiAccessibility::~AtspiAccessibility() = default;
+
+QPointF AtspiAccessibility::primaryOrigin()
+{
+    const QScreen *primary = QGuiApplication::primaryScreen();
+    return primary ? QPointF(primary->geometry().topLeft()) : QPointF();
+}
+
+AXElementPtr AtspiAccessibility::focusedElement() const
+{
+    const auto app = m_workspace.frontmostApplication();
+    if (!app || app->processId <= 0 || app->processId == qint32(::getpid()))
+        return nullptr;
+    AtspiHandle focused = m_focus->focusedIn(app->processId);
+    if (!focused)
+        return nullptr;
+    return std::make_shared<AtspiElement>(std::move(focused), m_selection, primaryOrigin());
+}
+
+AXElementPtr AtspiAccessibility::elementAtPosition(float x, float y)
+{
+    const QPointF origin = primaryOrigin();
+    const int rootX = int(x + origin.x());
+    const int rootY = int(y + origin.y());
+    const quint64 window = m_workspace.windowAt(QPoint(rootX, rootY));
+    const qint32 pid = m_workspace.windowPid(window);
+    if (pid <= 0 || pid == qint32(::getpid()))
+        return nullptr;
+    AtspiHandle app = AtspiFocusTracker::applicationOf(pid);
+    if (!app)
+        return nullptr;
+
+    AtspiHandle hit;
+    const gint windows = atspi_accessible_get_child_count(app.get(), nullptr);
+    for (gint index = 0; index < windows && !hit; ++index) {
+        AtspiHandle candidate = AtspiHandle::adopt(atspi_accessible_get_child_at_index(app.get(), index, nullptr));
+        if (candidate && contains(candidate.get(), rootX, rootY))
+            hit = std::move(candidate);
+    }
+    // The toolkit answers with a direct child only: descend to the deepest.
+    for (int depth = 0; hit && depth < maxHitDepth; ++depth) {
+        AtspiHandle child = childAt(hit.get(), rootX, rootY);
+        if (!child || child.get() == hit.get())
+            break;
+        hit = std::move(child);
+    }
+    if (!hit)
+        return nullptr;
+    return std::make_shared<AtspiElement>(std::move(hit), m_selection, origin);
+}

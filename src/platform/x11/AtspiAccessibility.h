@@ -1,0 +1,42 @@
+#pragma once
+
+#include "Accessibility.h"
+
+#include <QObject>
+#include <QPointF>
+
+#include <memory>
+
+class AtspiFocusTracker;
+class SelectionMemory;
+class X11Workspace;
+
+// The accessibility tree of the desktop through AT-SPI 2. The focused element
+// is the focus inside the frontmost application; Varnelo's own windows are
+// never read (they could not answer while Varnelo waits for them). Every call
+// to another application has a short timeout, so a hung application only
+// makes its data missing.
+class AtspiAccessibility : public QObject, public Accessibility
+{
+    Q_OBJECT
+public:
+    static constexpr int callTimeoutMs = 400;
+
+    AtspiAccessibility(X11Workspace &workspace, SelectionMemory &selection, QObject *parent = nullptr);
+    ~AtspiAccessibility() override;
+
+    AXElementPtr systemWide() override { return m_systemWide; }
+    AXElementPtr elementAtPosition(float x, float y) override;
+
+    // The element with the keyboard focus in the frontmost application.
+    AXElementPtr focusedElement() const;
+
+private:
+    // The primary display's top-left corner in X root coordinates.
+    static QPointF primaryOrigin();
+
+    X11Workspace &m_workspace;
+    SelectionMemory &m_selection;
+    AtspiFocusTracker *m_focus;
+    AXElementPtr m_systemWide;
+};

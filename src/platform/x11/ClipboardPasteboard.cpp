@@ -1,0 +1,108 @@
+#include "ClipboardPasteboard.h"
+
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QMimeData>
+
+ClipboardPasteboard::ClipboardPasteboard(QObject *parent) : QObject(parent)
+{
+    if (QClipboard *clipboard = QGuiApplication::clipboard())
+        connect(clipboard, &QClipboard::dataChanged, this, [this] { ++m_changeCount; });
+}
+
+bool ClipboardPasteboard::isMetaType(const QString &type)
+{
+    static const QStringList meta = {
+        QStringLiteral("TARGETS"),      QStringLiteral("MULTIPLE"),
+        QStringLiteral("TIMESTAMP"),    QStringLiteral("SAVE_TARGETS"),
+        QStringLiteral("application/x-qt-image"),
+    };
+    return meta.contains(type);
+}
+
+QString ClipboardPasteboard::plainTextType() const
+{
+    return QStringLiteral("text/plain");
+}
+
+const QMimeData *ClipboardPasteboard::current() const
+{
+    QClipboard *clipboard = QGuiApplication::clipboard();
+    return clipboard ? clipboard->mimeData(QClipboard::Clipboard) : nullptr;
+}
+
+qsizetype ClipboardPasteboard::itemCount() const
+{
+    return types(0).isEmpty() ? 0 : 1;
+}
+
+QStringList ClipboardPasteboard::types(qsizetype index) const
+{
+    const QMimeData *mime = current();
+    if (index != 0 || !mime)
+        return {};
+    QStringList result;
+    for (const QString &format : mime->formats()) {
+        if (!isMetaType(format) && !result.contains(format))
+            result << format;
+    }
+    return result;
+}
+
+std::optional<QByteArray> ClipboardPasteboard::data(qsizetype index, const QString &type) const
+{
+    const QMimeData *mime = current();
+    if (index != 0 || !mime || isMetaType(type) || !mime->hasFormat(type))
+        return std::nullopt;
+    return mime->data(type);
+}
+
+std::optional<QString> ClipboardPasteboard::string() const
+{
+    const QMimeData *mime = current();
+    if (!mime || !mime->hasText())
+        return std::nullopt;
+    return mime->text();
+}
+
+void ClipboardPasteboard::clearContents()
+{
+    if (QClipboard *clipboard = QGuiApplication::clipboard())
+        clipboard->clear(QClipboard::Clipboard);
+}
+
+QMimeData *ClipboardPasteboard::copyOfCurrent() const
+{
+    auto *copy = new QMimeData;
+    for (const QString &type : types(0)) {
+        if (const auto bytes = data(0, type))
+            copy->setData(type, *bytes);
+    }
+    return copy;
+}
+
+void ClipboardPasteboard::setString(const QString &text)
+{
+    QClipboard *clipboard = QGuiApplication::clipboard();
+    if (!clipboard)
+        return;
+    QMimeData *mime = copyOfCurrent();
+    if (!mime->hasText())
+        mime->setText(text);
+    clipboard->setMimeData(mime, QClipboard::Clipboard);
+}
+
+void ClipboardPasteboard::writeItems(const QList<PasteboardItem> &items)
+{
+    QClipboard *clipboard = QGuiApplication::clipboard();
+    if (!clipboard)
+        return;
+    QMimeData *mime = copyOfCurrent();
+    for (const PasteboardItem &item : items) {
+        for (const QString &type : item.types()) {
+            if (!mime->hasFormat(type))
+                mime->setData(type, item.data(type).value_or(QByteArray()));
+        }
+    }
+    clipboard->setMimeData(mime, QClipboard::Clipboard);
+}

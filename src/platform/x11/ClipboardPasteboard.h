@@ -1,0 +1,40 @@
+#pragma once
+
+#include "Pasteboard.h"
+
+#include <QObject>
+
+class QMimeData;
+
+// The X11 clipboard through QClipboard. The clipboard holds one item at most:
+// all of its formats, copied byte for byte (the selection protocol's own
+// targets and Qt's synthetic image type are left out). Items written together
+// are merged into that one item, the first writer of a format winning. The
+// change count counts every change Qt reports, by Varnelo or anyone else.
+class ClipboardPasteboard : public QObject, public Pasteboard
+{
+    Q_OBJECT
+public:
+    explicit ClipboardPasteboard(QObject *parent = nullptr);
+
+    QString plainTextType() const override;
+    qint64 changeCount() const override { return m_changeCount; }
+    qsizetype itemCount() const override;
+    QStringList types(qsizetype index) const override;
+    std::optional<QByteArray> data(qsizetype index, const QString &type) const override;
+    std::optional<QString> string() const override;
+
+    void clearContents() override;
+    void setString(const QString &text) override;
+    void writeItems(const QList<PasteboardItem> &items) override;
+
+    // Whether a format is bookkeeping of the selection protocol, not content.
+    static bool isMetaType(const QString &type);
+
+private:
+    const QMimeData *current() const;
+    // The current contents as a fresh QMimeData, to add formats to.
+    QMimeData *copyOfCurrent() const;
+
+    qint64 m_changeCount = 0;
+};

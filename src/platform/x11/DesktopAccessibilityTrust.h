@@ -1,0 +1,47 @@
+#pragma once
+
+#include "Trust.h"
+
+#include <QObject>
+
+class QDBusPendingCallWatcher;
+
+// The permission on an X11 desktop: synthetic keystrokes need the XTest
+// extension, reading other applications needs the accessibility bus to be
+// enabled (org.a11y.Status.IsEnabled on the session bus). Requesting turns the
+// bus on; applications that started while it was off stay unreadable until
+// they are restarted, which `needsApplicationRestart` tells. The bus state is
+// read once at start (with a short timeout), then followed through its
+// change signal and refreshed in the background at every question.
+class DesktopAccessibilityTrust : public QObject, public Trust
+{
+    Q_OBJECT
+public:
+    static constexpr int busTimeoutMs = 300;
+
+    DesktopAccessibilityTrust(bool canPostEvents, QObject *parent = nullptr);
+
+    bool isProcessTrusted() const override;
+    bool canPostEvents() const override { return m_canPostEvents; }
+    void requestTrust() override;
+    void requestPostEventAccess() override {}
+    // There is no permission database to reset on this desktop.
+    void resetTrust(const QString &) override {}
+    void openSettingsPane() override;
+
+    bool isAccessibilityBusEnabled() const { return m_busEnabled; }
+    // Whether Varnelo turned the accessibility bus on itself: applications
+    // started before that must be restarted to be readable.
+    bool needsApplicationRestart() const { return m_enabledByRequest; }
+
+private slots:
+    void onStatusChanged(const QString &interface, const QVariantMap &changed, const QStringList &invalidated);
+
+private:
+    void refreshInBackground() const;
+
+    bool m_canPostEvents;
+    mutable bool m_busEnabled = false;
+    mutable bool m_refreshing = false;
+    bool m_enabledByRequest = false;
+};

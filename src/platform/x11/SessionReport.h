@@ -1,0 +1,31 @@
+#pragma once
+
+#include "RunningApp.h"
+
+#include <QString>
+
+#include <optional>
+
+class Platform;
+
+// What the platform can do in this session, for `varnelo diagnose`: the kind
+// of session, the permission and the application in front. The focus context
+// (caret, selection) comes from the desktop's selection capture on top.
+struct SessionReport
+{
+    // "x11", "wayland" or "none".
+    QString sessionKind;
+    // Why the desktop features are off; empty when they are available.
+    QString unavailableReason;
+    bool permitted = false;
+    bool canPostEvents = false;
+    bool accessibilityBusEnabled = false;
+    // Applications started before Varnelo enabled the accessibility bus must
+    // be restarted before Varnelo can read them.
+    bool applicationsNeedRestart = false;
+    std::optional<RunningApp> frontmost;
+
+    static SessionReport describe(Platform &platform);
+    // The report as lines of text for a person.
+    QString toText() const;
+};
