@@ -1,0 +1,187 @@
+// The command line as a user meets it: the real varnelo executable, run with
+// its own settings folder, talking to a loopback server.
+#include "StreamBodies.h"
+#include "TestHttpServer.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+struct Run
+{
+    int status = -1;
+    QString out;
+    QString err;
+};
+
+class CommandLineTest : public ::testing::Test
+{
+protected:
+    // Runs varnelo without blocking the event loop, so a test server in this
+    // process can answer it.
+    Run varnelo(const QStringList &args, const QByteArray &input = {})
+    {
+        QProcess process;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("XDG_CONFIG_HOME"), home.path());
+        process.setProcessEnvironment(env);
+        process.start(QStringLiteral(VARNELO_EXECUTABLE), args);
+        process.write(input);
+        process.closeWriteChannel();
+        const bool ended = QTest::qWaitFor([&] { return process.state() == QProcess::NotRunning; }, 20000);
+        EXPECT_TRUE(ended) << args.join(QLatin1Char(' ')).toStdString();
+        if (!ended)
+            process.kill();
+        return {process.exitCode(), QString::fromUtf8(process.readAllStandardOutput()),
+                QString::fromUtf8(process.readAllStandardError())};
+    }
+
+    QTemporaryDir home;
+};
+
+QJsonArray messagesOf(const Run &run)
+{
+    return QJsonDocument::fromJson(run.out.toUtf8()).array();
+}
+
+} // namespace
+
+TEST_F(CommandLineTest, DryRunPrintsTheMessageList)
+{
+    const Run bn = varnelo({QStringLiteral("rewrite"), QStringLiteral("--dry-run"), QStringLiteral("--language"),
+                            QStringLiteral("bn"), QStringLiteral("--tone"), QStringLiteral("formal"),
+                            QStringLiteral("ami kal office e ashte parbo na")});
+    ASSERT_EQ(bn.status, 0) << bn.err.toStdString();
+    const QJsonArray messages = messagesOf(bn);
+    ASSERT_EQ(messages.size(), 16);
+    EXPECT_EQ(messages.first().toObject().keys(), (QStringList{QStringLiteral("content"), QStringLiteral("role")}));
+    EXPECT_TRUE(messages.first()[QStringLiteral("content")].toString().startsWith(
+        QStringLiteral("OUTPUT LANGUAGE: Bangla, in Bengali script (বাংলা). Every answer")));
+    const QString last = messages.last()[QStringLiteral("content")].toString();
+    EXPECT_TRUE(last.startsWith(QStringLiteral("User input:\nami kal office e ashte parbo na\n\nTone: Make it formal")));
+    EXPECT_TRUE(last.endsWith(QStringLiteral("never English letters: Bangla output is never Banglish.")));
+
+    // Standard input, trimmed like the panel's idea; the language from the settings.
+    ASSERT_EQ(varnelo({QStringLiteral("config"), QStringLiteral("set"), QStringLiteral("outputLanguage"),
+                       QStringLiteral("bn")}).status, 0);
+    const Run piped = varnelo({QStringLiteral("rewrite"), QStringLiteral("--dry-run")}, "  kal dekha hobe \n");
+    ASSERT_EQ(piped.status, 0);
+    EXPECT_TRUE(messagesOf(piped).last()[QStringLiteral("content")].toString().startsWith(
+        QStringLiteral("User input:\nkal dekha hobe\n\nWrite the final text in Bangla")));
+
+    const Run reply = varnelo({QStringLiteral("reply"), QStringLiteral("--dry-run"), QStringLiteral("--message"),
+                               QStringLiteral("Lunch?")});
+    ASSERT_EQ(reply.status, 0);
+    EXPECT_EQ(messagesOf(reply).size(), 6);
+    EXPECT_TRUE(messagesOf(reply).last()[QStringLiteral("content")].toString().contains(
+        QStringLiteral("My idea: (none, suggest a reply)")));
+
+    const Run explain = varnelo({QStringLiteral("explain"), QStringLiteral("--dry-run")}, "Kal office bondho.\n");
+    ASSERT_EQ(explain.status, 0);
+    ASSERT_EQ(messagesOf(explain).size(), 2);
+    EXPECT_EQ(messagesOf(explain).last()[QStringLiteral("content")].toString(), QStringLiteral("Kal office bondho."));
+}
+
+TEST_F(CommandLineTest, MistakesAreOneLineErrorsWithStatusTwo)
+{
+    const QList<QStringList> cases = {
+        {QStringLiteral("translate")},
+        {QStringLiteral("rewrite"), QStringLiteral("--loud"), QStringLiteral("x")},
+        {QStringLiteral("rewrite"), QStringLiteral("--tone"), QStringLiteral("angry"), QStringLiteral("x")},
+        {QStringLiteral("rewrite"), QStringLiteral("--language"), QStringLiteral("EN"), QStringLiteral("x")},
+        {QStringLiteral("rewrite"), QStringLiteral("--dry-run"), QStringLiteral("   ")},
+        {QStringLiteral("explain"), QStringLiteral("--tone"), QStringLiteral("formal"), QStringLiteral("x")},
+        {QStringLiteral("reply"), QStringLiteral("idea without a message")},
+        {QStringLiteral("config"), QStringLiteral("get"), QStringLiteral("colour")},
+        {QStringLiteral("config"), QStringLiteral("set"), QStringLiteral("provider"), QStringLiteral("Gemini")},
+        {QStringLiteral("config"), QStringLiteral("set"), QStringLiteral("restoreClipboard"), QStringLiteral("yes")},
+        {QStringLiteral("config"), QStringLiteral("set"), QStringLiteral("enabledLanguages"), QStringLiteral("en,xx")},
+    };
+    for (const QStringList &args : cases) {
+        const Run run = varnelo(args);
+        EXPECT_EQ(run.status, 2) << args.join(QLatin1Char(' ')).toStdString();
+        EXPECT_EQ(run.err.count(QLatin1Char('\n')), 1) << run.err.toStdString();
+        EXPECT_TRUE(run.out.isEmpty());
+    }
+    const Run help = varnelo({QStringLiteral("--help")});
+    EXPECT_EQ(help.status, 0);
+    for (const char *sub : {"rewrite", "reply", "explain", "config get", "config set", "config unset", "check", "models"})
+        EXPECT_TRUE(help.out.contains(QString::fromLatin1(sub))) << sub;
+}
+
+TEST_F(CommandLineTest, ConfigReadsAndWritesSettingsAndNeverPrintsSecrets)
+{
+    const auto config = [this](const QStringList &args) { return varnelo(QStringList{QStringLiteral("config")} + args); };
+    EXPECT_EQ(config({QStringLiteral("get"), QStringLiteral("provider")}).out, QStringLiteral("ollama\n"));
+    EXPECT_EQ(config({QStringLiteral("get"), QStringLiteral("enabledLanguages")}).out, QStringLiteral("en,bn\n"));
+
+    ASSERT_EQ(config({QStringLiteral("set"), QStringLiteral("geminiKey"), QStringLiteral("  AIza-secret \n")}).status, 0);
+    const Run key = config({QStringLiteral("get"), QStringLiteral("geminiKey")});
+    EXPECT_EQ(key.out, QStringLiteral("set\n"));
+    QFile file(home.filePath(QStringLiteral("varnelo/settings.json")));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(QJsonDocument::fromJson(file.readAll()).object().value(QStringLiteral("geminiKey")).toString(),
+              QStringLiteral("AIza-secret"));
+
+    ASSERT_EQ(config({QStringLiteral("set"), QStringLiteral("accountURL"), QStringLiteral(" https://me.example/ ")}).status, 0);
+    EXPECT_EQ(config({QStringLiteral("get"), QStringLiteral("accountURL")}).out, QStringLiteral("https://me.example\n"));
+    ASSERT_EQ(config({QStringLiteral("set"), QStringLiteral("restoreClipboard"), QStringLiteral("false")}).status, 0);
+    EXPECT_EQ(config({QStringLiteral("get"), QStringLiteral("restoreClipboard")}).out, QStringLiteral("false\n"));
+    ASSERT_EQ(config({QStringLiteral("set"), QStringLiteral("enabledLanguages"), QStringLiteral("fr, ja")}).status, 0);
+    EXPECT_EQ(config({QStringLiteral("get"), QStringLiteral("enabledLanguages")}).out, QStringLiteral("fr,ja\n"));
+
+    ASSERT_EQ(config({QStringLiteral("unset"), QStringLiteral("restoreClipboard")}).status, 0);
+    EXPECT_EQ(config({QStringLiteral("get"), QStringLiteral("restoreClipboard")}).out, QStringLiteral("true\n"));
+    ASSERT_EQ(config({QStringLiteral("set"), QStringLiteral("geminiKey"), QStringLiteral("  ")}).status, 0);
+    EXPECT_EQ(config({QStringLiteral("get"), QStringLiteral("geminiKey")}).out, QStringLiteral("not set\n"));
+}
+
+TEST_F(CommandLineTest, SendsThroughTheOllamaServerAndReportsItsAbsence)
+{
+    TestHttpServer server(std::chrono::seconds(60));
+    ASSERT_TRUE(server.listen());
+    server.route("POST", "/api/chat", [](const RecordedRequest &) {
+        return ScriptedResponse::stream({StreamBodies::ndjsonLine(QStringLiteral("\"Do you have ")),
+                                         StreamBodies::ndjsonLine(QStringLiteral("any update?\"")),
+                                         QByteArray(R"({"done":true})" "\n")},
+                                        10, "application/x-ndjson");
+    });
+    const QString address = server.url(QString()).toString();
+    ASSERT_EQ(varnelo({QStringLiteral("config"), QStringLiteral("set"), QStringLiteral("ollamaURL"), address}).status, 0);
+
+    const Run run = varnelo({QStringLiteral("rewrite"), QStringLiteral("tomar ki kono update ache?")});
+    EXPECT_EQ(run.status, 0) << run.err.toStdString();
+    EXPECT_EQ(run.out, QStringLiteral("Do you have any update?\n"));
+    ASSERT_EQ(server.requests().size(), 1);
+    EXPECT_EQ(server.requests().first().json().value(QStringLiteral("messages")).toArray().size(), 16);
+
+    server.stop();
+    const Run down = varnelo({QStringLiteral("rewrite"), QStringLiteral("tomar ki kono update ache?")});
+    EXPECT_EQ(down.status, 1);
+    EXPECT_EQ(down.err, QStringLiteral("Ollama isn't running. Start the Ollama app, or run `ollama serve` in Terminal.\n"));
+    const Run check = varnelo({QStringLiteral("check")});
+    EXPECT_EQ(check.status, 1);
+    EXPECT_EQ(check.out, QStringLiteral("\u25CB Office server: not connected\n"));
+}
+
+TEST_F(CommandLineTest, GeminiWithoutAKeySendsNothing)
+{
+    // Any request would reach this server; none may.
+    TestHttpServer server(std::chrono::seconds(30));
+    ASSERT_TRUE(server.listen());
+    qputenv("VARNELO_GEMINI_BASE_URL", server.url(QStringLiteral("/v1beta/")).toString().toUtf8());
+    ASSERT_EQ(varnelo({QStringLiteral("config"), QStringLiteral("set"), QStringLiteral("provider"), QStringLiteral("gemini")}).status, 0);
+    const Run run = varnelo({QStringLiteral("rewrite"), QStringLiteral("hello")});
+    qunsetenv("VARNELO_GEMINI_BASE_URL");
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.err, QStringLiteral("No Gemini API key set. Add one in Settings.\n"));
+    EXPECT_TRUE(server.requests().isEmpty());
+}
