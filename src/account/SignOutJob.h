@@ -1,0 +1,30 @@
+#pragma once
+
+#include "AccountJob.h"
+
+#include <memory>
+
+class HttpExchange;
+
+// Signs this computer out: tells the website ("api/v1/logout", 5 seconds at
+// most) when a token is stored and the address is usable, ignores its answer,
+// then removes the token and posts "MorvantaSignedOut". The e-mail address
+// stays. It never fails. Cancelling (or destroying) it only stops waiting for
+// the website: the sign-out itself still happens, without a report.
+class SignOutJob : public AccountJob
+{
+    Q_OBJECT
+
+public:
+    explicit SignOutJob(QObject *parent = nullptr);
+    ~SignOutJob() override;
+
+protected:
+    void stop() override;
+
+private:
+    void complete();
+
+    std::unique_ptr<HttpExchange> m_exchange;
+    bool m_signedOut = false;
+};
