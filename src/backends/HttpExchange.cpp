@@ -21,11 +21,15 @@ QNetworkAccessManager &sharedManager()
 }
 
 // Errors Qt raises only because of the HTTP status of a response that did
-// arrive; the status rules of each client handle those.
+// arrive (400 and 418 become ProtocolInvalidOperationError, 407 a proxy
+// error, other 4xx content errors, 5xx server errors); the status rules of
+// each client handle those.
 bool isStatusReport(QNetworkReply::NetworkError code)
 {
     const int value = int(code);
-    return (value >= 201 && value <= 299) || (value >= 401 && value <= 499);
+    return (value >= 201 && value <= 299) || (value >= 401 && value <= 499)
+           || code == QNetworkReply::ProtocolInvalidOperationError
+           || code == QNetworkReply::ProxyAuthenticationRequiredError;
 }
 
 } // namespace

@@ -21,6 +21,9 @@ namespace {
 struct Script
 {
     QString reply;
+    // The reply's bodies, built once (a long reply is expensive to encode).
+    QByteArray sseBody;
+    QByteArray ndjsonBody;
     int pieceDelayMs = 0;
     int status = 200;
     QByteArray errorBody;
@@ -55,7 +58,7 @@ ScriptedResponse ollama(const RecordedRequest &request, const Script &script)
             return ScriptedResponse::body(script.status, script.errorBody);
         if (!request.json().value(QLatin1String("stream")).toBool(true))
             return ScriptedResponse::body(200, "{\"message\":{\"role\":\"assistant\",\"content\":\"\"},\"done\":true}");
-        return streamed(StreamBodies::ndjsonReply(StreamBodies::words(script.reply)), script, "application/x-ndjson");
+        return streamed(script.ndjsonBody, script, "application/x-ndjson");
     }
     return ScriptedResponse::body(404, "404 page not found", "text/plain");
 }
@@ -65,7 +68,7 @@ ScriptedResponse openAI(const RecordedRequest &request, const Script &script)
     if (request.method == "POST" && request.path.endsWith("/chat/completions")) {
         if (script.status != 200)
             return ScriptedResponse::body(script.status, script.errorBody);
-        return streamed(StreamBodies::sseReply(StreamBodies::words(script.reply)), script, "text/event-stream");
+        return streamed(script.sseBody, script, "text/event-stream");
     }
     if (request.method == "GET")
         return ScriptedResponse::body(200, "{}");
@@ -97,16 +100,21 @@ int main(int argc, char **argv)
     const QCommandLineOption ollamaPort(QStringLiteral("ollama-port"), QStringLiteral("Serve the Ollama API on this port (0: any)."), QStringLiteral("port"));
     const QCommandLineOption openAIPort(QStringLiteral("openai-port"), QStringLiteral("Serve chat completions on this port (0: any)."), QStringLiteral("port"));
     const QCommandLineOption reply(QStringLiteral("reply"), QStringLiteral("The text every chat request streams."), QStringLiteral("text"), QStringLiteral("Hello from the test server."));
+    const QCommandLineOption repeat(QStringLiteral("repeat"), QStringLiteral("Stream the reply this many times over (for throughput tests)."), QStringLiteral("count"), QStringLiteral("1"));
     const QCommandLineOption delay(QStringLiteral("piece-delay-ms"), QStringLiteral("Pause between streamed pieces."), QStringLiteral("ms"), QStringLiteral("0"));
     const QCommandLineOption status(QStringLiteral("status"), QStringLiteral("Answer chat requests with this status instead."), QStringLiteral("code"), QStringLiteral("200"));
     const QCommandLineOption errorBody(QStringLiteral("error-body"), QStringLiteral("Body sent with --status."), QStringLiteral("text"), QString());
     const QCommandLineOption models(QStringLiteral("models"), QStringLiteral("Comma-separated installed models."), QStringLiteral("names"), QStringLiteral("gemma3:12b"));
     const QCommandLineOption lifetime(QStringLiteral("lifetime"), QStringLiteral("Seconds before the server stops by itself."), QStringLiteral("seconds"), QStringLiteral("120"));
-    parser.addOptions({ollamaPort, openAIPort, reply, delay, status, errorBody, models, lifetime});
+    parser.addOptions({ollamaPort, openAIPort, reply, repeat, delay, status, errorBody, models, lifetime});
     parser.process(app);
 
     Script script;
     script.reply = parser.value(reply);
+    script.reply = script.reply.repeated(qBound(1, parser.value(repeat).toInt(), 1'000'000));
+    const QStringList pieces = StreamBodies::words(script.reply);
+    script.sseBody = StreamBodies::sseReply(pieces);
+    script.ndjsonBody = StreamBodies::ndjsonReply(pieces);
     script.pieceDelayMs = parser.value(delay).toInt();
     script.status = parser.value(status).toInt();
     script.errorBody = parser.value(errorBody).toUtf8();
