@@ -1,0 +1,151 @@
+#include "Desktop.h"
+
+#include <QBuffer>
+#include <QDir>
+#include <QFile>
+#include <QGuiApplication>
+#include <QImage>
+#include <QPainter>
+#include <QPixmap>
+#include <QProcess>
+#include <QRect>
+#include <QScreen>
+#include <QTemporaryDir>
+#include <QTest>
+
+namespace Desktop {
+namespace {
+
+constexpr int toolTimeoutMs = 10000;
+
+QString encoded(QString format)
+{
+    return format.replace(QLatin1Char('/'), QLatin1Char('%'));
+}
+
+QString decoded(QString name)
+{
+    return name.replace(QLatin1Char('%'), QLatin1Char('/'));
+}
+
+} // namespace
+
+int xdotool(const QStringList &arguments)
+{
+    QProcess process;
+    process.start(QStringLiteral("xdotool"), arguments);
+    if (!process.waitForFinished(toolTimeoutMs)) {
+        process.kill();
+        process.waitForFinished();
+        return -1;
+    }
+    return process.exitCode();
+}
+
+QString xdotoolOutput(const QStringList &arguments)
+{
+    QProcess process;
+    process.start(QStringLiteral("xdotool"), arguments);
+    if (!process.waitForFinished(toolTimeoutMs)) {
+        process.kill();
+        process.waitForFinished();
+        return {};
+    }
+    return QString::fromLocal8Bit(process.readAllStandardOutput());
+}
+
+QRect windowGeometry(quint64 window)
+{
+    const QString shell = xdotoolOutput({QStringLiteral("getwindowgeometry"), QStringLiteral("--shell"),
+                                         QString::number(window)});
+    QMap<QString, int> values;
+    for (const QString &line : shell.split(QLatin1Char('\n'), Qt::SkipEmptyParts))
+        values.insert(line.section(QLatin1Char('='), 0, 0), line.section(QLatin1Char('='), 1).toInt());
+    return QRect(values.value(QStringLiteral("X")), values.value(QStringLiteral("Y")),
+                 values.value(QStringLiteral("WIDTH")), values.value(QStringLiteral("HEIGHT")));
+}
+
+QString screenshot(const QString &name)
+{
+    const QString path = QStringLiteral(VARNELO_E2E_OUTPUT) + QLatin1Char('/') + name + QStringLiteral(".png");
+    if (QScreen *screen = QGuiApplication::primaryScreen())
+        screen->grabWindow(0).save(path);
+    return path;
+}
+
+Formats sampleClipboard()
+{
+    QImage image(16, 16, QImage::Format_ARGB32);
+    image.fill(Qt::transparent);
+    QPainter painter(&image);
+    painter.fillRect(2, 2, 12, 12, QColor(200, 40, 40));
+    painter.end();
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return {
+        {QStringLiteral("text/plain"), QByteArrayLiteral("The user's own clipboard")},
+        {QStringLiteral("text/html"), QByteArrayLiteral("<p>The <b>user's</b> own clipboard</p>")},
+        {QStringLiteral("image/png"), png},
+    };
+}
+
+std::unique_ptr<ClipboardOwner> ClipboardOwner::clipboard(const Formats &formats)
+{
+    static int serial = 0;
+    const QString dir = QDir::temp().filePath(QStringLiteral("varnelo-e2e-clip-%1-%2")
+                                                  .arg(QCoreApplication::applicationPid())
+                                                  .arg(++serial));
+    QDir(dir).removeRecursively();
+    QDir().mkpath(dir);
+    for (auto it = formats.cbegin(); it != formats.cend(); ++it) {
+        QFile file(dir + QLatin1Char('/') + encoded(it.key()));
+        if (file.open(QIODevice::WriteOnly))
+            file.write(it.value());
+    }
+    return std::unique_ptr<ClipboardOwner>(new ClipboardOwner({QStringLiteral("own"), dir}));
+}
+
+std::unique_ptr<ClipboardOwner> ClipboardOwner::primarySelection()
+{
+    return std::unique_ptr<ClipboardOwner>(new ClipboardOwner({QStringLiteral("own-primary")}));
+}
+
+ClipboardOwner::ClipboardOwner(const QStringList &arguments) : m_process(std::make_unique<QProcess>())
+{
+    m_process->start(QStringLiteral(VARNELO_E2E_CLIPBOARD_TOOL), arguments);
+    m_ready = m_process->waitForReadyRead(toolTimeoutMs) && m_process->readLine().trimmed() == "ready";
+}
+
+ClipboardOwner::~ClipboardOwner()
+{
+    m_process->terminate();
+    if (!m_process->waitForFinished(3000)) {
+        m_process->kill();
+        m_process->waitForFinished(3000);
+    }
+}
+
+Formats readClipboardElsewhere()
+{
+    QTemporaryDir dir;
+    QProcess process;
+    process.start(QStringLiteral(VARNELO_E2E_CLIPBOARD_TOOL), {QStringLiteral("dump"), dir.path()});
+    // The event loop keeps running: this process may own the clipboard and
+    // has to answer the tool.
+    if (!QTest::qWaitFor([&] { return process.state() == QProcess::NotRunning; }, toolTimeoutMs)) {
+        process.kill();
+        process.waitForFinished();
+        return {};
+    }
+    Formats formats;
+    for (const QString &name : QDir(dir.path()).entryList(QDir::Files)) {
+        QFile file(dir.filePath(name));
+        if (file.open(QIODevice::ReadOnly))
+            formats.insert(decoded(name), file.readAll());
+    }
+    return formats;
+}
+
+} // namespace Desktop

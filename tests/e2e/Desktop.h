@@ -1,0 +1,50 @@
+#pragma once
+
+#include <QByteArray>
+#include <QMap>
+#include <QRect>
+#include <QString>
+#include <QStringList>
+
+#include <memory>
+
+class QProcess;
+
+// Helpers that act on the test session's desktop the way a user or another
+// application would.
+namespace Desktop {
+
+// Runs xdotool and waits for it; returns its exit code / its output.
+int xdotool(const QStringList &arguments);
+QString xdotoolOutput(const QStringList &arguments);
+// The geometry of a window in root coordinates (x, y, width, height).
+QRect windowGeometry(quint64 window);
+// Saves the whole screen as NAME.png in the build folder; returns the path.
+QString screenshot(const QString &name);
+
+// Formats with their bytes, as another application would put them on the
+// clipboard.
+using Formats = QMap<QString, QByteArray>;
+// Plain text, HTML and a PNG image.
+Formats sampleClipboard();
+
+// Another process owning the clipboard (or the primary selection) until it
+// is destroyed.
+class ClipboardOwner
+{
+public:
+    static std::unique_ptr<ClipboardOwner> clipboard(const Formats &formats);
+    static std::unique_ptr<ClipboardOwner> primarySelection();
+    ~ClipboardOwner();
+    bool isReady() const { return m_ready; }
+
+private:
+    explicit ClipboardOwner(const QStringList &arguments);
+    std::unique_ptr<QProcess> m_process;
+    bool m_ready = false;
+};
+
+// The clipboard as another process reads it.
+Formats readClipboardElsewhere();
+
+} // namespace Desktop

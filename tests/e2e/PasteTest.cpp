@@ -1,0 +1,100 @@
+// Delivering a result into real editors in place of their selection, and the
+// user's clipboard (several formats, owned by another application) coming
+// back byte for byte afterwards.
+#include "AccessibilityPermission.h"
+#include "Accessibility.h"
+#include "Desktop.h"
+#include "Paster.h"
+#include "SelectionGrabber.h"
+#include "SessionFixture.h"
+#include "Subject.h"
+#include "TestSettings.h"
+
+#include <QJsonObject>
+#include <QTest>
+
+namespace {
+
+const QString sampleText = QStringLiteral("Hello brave new world\nSecond line of the note\n");
+const QString replaced = QStringLiteral("Replacement brave new world\nSecond line of the note\n");
+
+struct PasteCase
+{
+    const char *name;
+    bool mousepad;
+};
+
+class PasteE2E : public SessionFixture, public ::testing::WithParamInterface<PasteCase>
+{
+protected:
+    // The editor's whole text: its own report, or Mousepad's text as the
+    // accessibility tree shows it.
+    QString editorText(const Subject &subject) const
+    {
+        if (!GetParam().mousepad)
+            return subject.report().value(QStringLiteral("text")).toString();
+        const auto focused = platform().accessibility().systemWide()->attribute(QStringLiteral("AXFocusedUIElement"));
+        const AXElementPtr element = focused ? focused->element() : nullptr;
+        const auto value = element ? element->attribute(QStringLiteral("AXValue")) : std::nullopt;
+        return value ? value->text().value_or(QString()) : QString();
+    }
+};
+
+TEST_P(PasteE2E, ReplacesTheSelectionAndRestoresTheClipboard)
+{
+    TestSettings settings;
+    const Desktop::Formats userClipboard = Desktop::sampleClipboard();
+    auto owner = Desktop::ClipboardOwner::clipboard(userClipboard);
+    ASSERT_TRUE(owner->isReady());
+
+    std::unique_ptr<Subject> subject;
+    if (GetParam().mousepad)
+        subject = Subject::mousepad(sampleText);
+    else
+        subject = Subject::editor(QStringLiteral("Paste"), sampleText, {QStringLiteral("--select"), QStringLiteral("0,5")});
+    ASSERT_TRUE(subject->waitForWindow());
+    ASSERT_TRUE(subject->activate());
+    if (GetParam().mousepad)
+        Desktop::xdotool({QStringLiteral("key"), QStringLiteral("--delay"), QStringLiteral("30"),
+                          QStringLiteral("ctrl+Home"), QStringLiteral("shift+ctrl+Right")});
+
+    SelectionGrabber grabber(platform());
+    FocusContext context;
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        context = grabber.capture();
+        return context.selectedText == QStringLiteral("Hello");
+    }, 10000));
+
+    // Another client takes the primary selection while the panel is open;
+    // a GTK editor drops its own selection then.
+    auto primary = Desktop::ClipboardOwner::primarySelection();
+    ASSERT_TRUE(primary->isReady());
+    QTest::qWait(200);
+
+    AccessibilityPermission permission(platform(), false);
+    ASSERT_TRUE(permission.isPermitted());
+    Paster paster(platform(), permission);
+    paster.deliver(QStringLiteral("Replacement"), context.app);
+
+    EXPECT_TRUE(QTest::qWaitFor([&] { return editorText(*subject) == replaced; }, 5000))
+        << "editor text: " << editorText(*subject).toStdString();
+    Desktop::screenshot(QStringLiteral("paste-%1").arg(QString::fromLatin1(GetParam().name)));
+
+    // The restore comes 0.6 s after the keystroke; then another application
+    // reads exactly what the user had.
+    Desktop::Formats after;
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        after = Desktop::readClipboardElsewhere();
+        return after.value(QStringLiteral("text/plain")) == userClipboard.value(QStringLiteral("text/plain"));
+    }, 5000));
+    for (auto it = userClipboard.cbegin(); it != userClipboard.cend(); ++it) {
+        ASSERT_TRUE(after.contains(it.key())) << it.key().toStdString();
+        EXPECT_EQ(after.value(it.key()), it.value()) << it.key().toStdString();
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Editors, PasteE2E,
+                         ::testing::Values(PasteCase{"mousepad", true}, PasteCase{"qtEditor", false}),
+                         [](const ::testing::TestParamInfo<PasteCase> &info) { return std::string(info.param.name); });
+
+} // namespace

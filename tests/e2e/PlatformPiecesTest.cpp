@@ -1,0 +1,171 @@
+// The smaller platform pieces in a real X11 session: the factory's choice,
+// the session report, screens, the identity of the computer and the login
+// item.
+#include "Desktop.h"
+#include "LinuxSystemInfo.h"
+#include "LoginItem.h"
+#include "Screens.h"
+#include "SelectionGrabber.h"
+#include "SessionFixture.h"
+#include "SessionReport.h"
+#include "Subject.h"
+#include "Trust.h"
+#include "X11Platform.h"
+#include "XdgLoginItem.h"
+
+#include <QDir>
+#include <QFile>
+#include <QGuiApplication>
+#include <QScreen>
+#include <QTemporaryDir>
+#include <QTest>
+
+namespace {
+
+using PlatformE2E = SessionFixture;
+
+TEST_F(PlatformE2E, FactoryPicksX11AndReportsTheSession)
+{
+    ASSERT_NE(dynamic_cast<X11Platform *>(&platform()), nullptr);
+    EXPECT_TRUE(platform().trust().isProcessTrusted());
+    EXPECT_TRUE(platform().trust().canPostEvents());
+
+    auto editor = Subject::editor(QStringLiteral("Diagnose"), QStringLiteral("Some words"),
+                                  {QStringLiteral("--select"), QStringLiteral("0,4")});
+    ASSERT_TRUE(editor->waitForWindow());
+    ASSERT_TRUE(editor->activate());
+    const SessionReport report = SessionReport::describe(platform());
+    EXPECT_EQ(report.sessionKind, QStringLiteral("x11"));
+    EXPECT_TRUE(report.permitted);
+    EXPECT_TRUE(report.accessibilityBusEnabled);
+    EXPECT_TRUE(report.unavailableReason.isEmpty());
+    ASSERT_TRUE(report.frontmost.has_value());
+    EXPECT_EQ(report.frontmost->processId, editor->pid());
+    EXPECT_TRUE(report.toText().contains(QStringLiteral("session: x11")));
+
+    // What `diagnose` adds on top: the focus context.
+    SelectionGrabber grabber(platform());
+    FocusContext context;
+    EXPECT_TRUE(QTest::qWaitFor([&] {
+        context = grabber.capture();
+        return context.selectedText == QStringLiteral("Some");
+    }, 10000));
+}
+
+struct SessionCase
+{
+    const char *name;
+    const char *variable;
+    QByteArray value;
+    QString kind;
+};
+
+class SessionKindE2E : public SessionFixture, public ::testing::WithParamInterface<SessionCase>
+{
+};
+
+TEST_P(SessionKindE2E, WithoutX11TheFeaturesAreOffAndSaidSo)
+{
+    const SessionCase &sessionCase = GetParam();
+    const QByteArray saved = qgetenv(sessionCase.variable);
+    const bool wasSet = qEnvironmentVariableIsSet(sessionCase.variable);
+    if (sessionCase.value.isNull())
+        qunsetenv(sessionCase.variable);
+    else
+        qputenv(sessionCase.variable, sessionCase.value);
+
+    EXPECT_EQ(createX11Platform(), nullptr);
+    auto fallback = Platform::create();
+    ASSERT_NE(fallback, nullptr);
+    EXPECT_EQ(dynamic_cast<X11Platform *>(fallback.get()), nullptr);
+    EXPECT_FALSE(fallback->trust().isProcessTrusted());
+    const SessionReport report = SessionReport::describe(*fallback);
+    EXPECT_EQ(report.sessionKind, sessionCase.kind);
+    EXPECT_FALSE(report.permitted);
+    EXPECT_FALSE(report.unavailableReason.isEmpty());
+
+    if (wasSet)
+        qputenv(sessionCase.variable, saved);
+    else
+        qunsetenv(sessionCase.variable);
+}
+
+INSTANTIATE_TEST_SUITE_P(Sessions, SessionKindE2E,
+                         ::testing::Values(SessionCase{"wayland", "WAYLAND_DISPLAY", "wayland-0", "wayland"},
+                                           SessionCase{"noDisplay", "DISPLAY", QByteArray(), "none"}),
+                         [](const ::testing::TestParamInfo<SessionCase> &info) {
+                             return std::string(info.param.name);
+                         });
+
+TEST_F(PlatformE2E, ScreensCountFromTheBottomLeftOfThePrimaryDisplay)
+{
+    const auto screens = platform().screens().screens();
+    ASSERT_EQ(screens.size(), 1);
+    const QRect geometry = QGuiApplication::primaryScreen()->geometry();
+    EXPECT_EQ(screens.first().frame, QRectF(0, 0, geometry.width(), geometry.height()));
+
+    Desktop::xdotool({QStringLiteral("mousemove"), QStringLiteral("100"), QStringLiteral("50")});
+    EXPECT_TRUE(QTest::qWaitFor([&] {
+        return platform().screens().mouseLocation() == QPointF(100, geometry.height() - 50);
+    }, 3000));
+}
+
+struct MachineIdCase
+{
+    const char *name;
+    QList<QByteArray> files; // contents; a null entry is a missing file
+    std::optional<QString> expected;
+};
+
+class MachineIdTest : public ::testing::TestWithParam<MachineIdCase>
+{
+};
+
+TEST_P(MachineIdTest, ReadsTheFirstReadableIdentifier)
+{
+    QTemporaryDir dir;
+    QStringList paths;
+    for (int index = 0; index < GetParam().files.size(); ++index) {
+        const QString path = dir.filePath(QString::number(index));
+        paths << path;
+        if (GetParam().files.at(index).isNull())
+            continue;
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(GetParam().files.at(index));
+    }
+    EXPECT_EQ(LinuxSystemInfo(paths).hardwareUUID(), GetParam().expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, MachineIdTest,
+    ::testing::Values(MachineIdCase{"first", {"0123abcd\n", "ffff\n"}, QStringLiteral("0123abcd")},
+                      MachineIdCase{"fallback", {QByteArray(), "ffff\n"}, QStringLiteral("ffff")},
+                      MachineIdCase{"emptyFirst", {"\n", "ffff"}, QStringLiteral("ffff")},
+                      MachineIdCase{"neither", {QByteArray(), QByteArray()}, std::nullopt}),
+    [](const ::testing::TestParamInfo<MachineIdCase> &info) { return std::string(info.param.name); });
+
+TEST(LoginItemTest, RegistersAndRemovesAnAutostartEntry)
+{
+    QTemporaryDir dir;
+    const QString entry = dir.filePath(QStringLiteral("autostart/varnelo.desktop"));
+    XdgLoginItem item(entry, QStringLiteral("/bin/true"));
+    EXPECT_EQ(item.status(), LoginItem::Status::notRegistered);
+    EXPECT_EQ(item.registerItem(), std::nullopt);
+    EXPECT_EQ(item.status(), LoginItem::Status::enabled);
+    QFile file(entry);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(file.readAll().contains("Exec=\"/bin/true\""));
+    file.close();
+    EXPECT_EQ(item.unregisterItem(), std::nullopt);
+    EXPECT_EQ(item.status(), LoginItem::Status::notRegistered);
+
+    XdgLoginItem gone(entry, dir.filePath(QStringLiteral("no such program")));
+    EXPECT_EQ(gone.registerItem(), std::nullopt);
+    EXPECT_EQ(gone.status(), LoginItem::Status::notFound);
+
+    // The default entry lives in the session's own configuration folder.
+    EXPECT_TRUE(XdgLoginItem().entryPath().startsWith(QDir::homePath()));
+}
+
+} // namespace
