@@ -1,6 +1,6 @@
 #include "Arguments.h"
 
-Arguments Arguments::parse(const QStringList &args, const OptionSpec &spec)
+Arguments Arguments::parse(const QStringList &args, const OptionSpec &accepted)
 {
     Arguments parsed;
     bool optionsEnded = false;
@@ -22,11 +22,11 @@ Arguments Arguments::parse(const QStringList &args, const OptionSpec &spec)
             inlineValue = name.mid(eq + 1);
             name = name.left(eq);
         }
-        if (spec.flags.contains(name)) {
+        if (accepted.flags.contains(name)) {
             if (hasInline)
                 throw UsageError(QStringLiteral("The option --%1 takes no value.").arg(name));
             parsed.m_flags.insert(name);
-        } else if (spec.valued.contains(name)) {
+        } else if (accepted.valued.contains(name)) {
             if (hasInline) {
                 parsed.m_values.insert(name, inlineValue);
             } else {

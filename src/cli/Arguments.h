@@ -32,9 +32,9 @@ struct OptionSpec
 class Arguments
 {
 public:
-    // Throws UsageError for an option the spec does not name, or a valued
+    // Throws UsageError for an option `accepted` does not name, or a valued
     // option without a value. "--" ends option parsing.
-    static Arguments parse(const QStringList &args, const OptionSpec &spec);
+    static Arguments parse(const QStringList &args, const OptionSpec &accepted);
 
     const QStringList &positionals() const { return m_positionals; }
     bool flag(const QString &name) const { return m_flags.contains(name); }

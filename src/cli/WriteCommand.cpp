@@ -59,13 +59,13 @@ bool WriteCommand::handles(const QString &command)
 
 void WriteCommand::start(const QStringList &rawArgs)
 {
-    OptionSpec spec{{QStringLiteral("dry-run"), QStringLiteral("stream"), QStringLiteral("show-request")},
+    OptionSpec accepted{{QStringLiteral("dry-run"), QStringLiteral("stream"), QStringLiteral("show-request")},
                     {QStringLiteral("language")}};
     if (m_command != explainName())
-        spec.valued.insert(QStringLiteral("tone"));
+        accepted.valued.insert(QStringLiteral("tone"));
     if (m_command == replyName())
-        spec.valued.insert(QStringLiteral("message"));
-    const Arguments args = Arguments::parse(rawArgs, spec);
+        accepted.valued.insert(QStringLiteral("message"));
+    const Arguments args = Arguments::parse(rawArgs, accepted);
     args.expectAtMost(1, m_command);
 
     ChatMessages messages;

@@ -1,5 +1,6 @@
 // The command line as a user meets it: the real varnelo executable, run with
 // its own settings folder, talking to a loopback server.
+#include "QtPrinters.h"
 #include "StreamBodies.h"
 #include "TestHttpServer.h"
 
