@@ -28,41 +28,50 @@ QString decoded(QString name)
     return name.replace(QLatin1Char('%'), QLatin1Char('/'));
 }
 
+// Runs a tool with the event loop turning, so that Varnelo's side sees the
+// events the tool causes as they happen, not all at once afterwards.
+bool runTool(QProcess &process, const QString &program, const QStringList &arguments)
+{
+    process.start(program, arguments);
+    if (!QTest::qWaitFor([&] { return process.state() == QProcess::NotRunning; }, toolTimeoutMs)) {
+        process.kill();
+        process.waitForFinished();
+        return false;
+    }
+    return process.exitStatus() == QProcess::NormalExit;
+}
+
 } // namespace
 
 int xdotool(const QStringList &arguments)
 {
     QProcess process;
-    process.start(QStringLiteral("xdotool"), arguments);
-    if (!process.waitForFinished(toolTimeoutMs)) {
-        process.kill();
-        process.waitForFinished();
-        return -1;
-    }
-    return process.exitCode();
+    return runTool(process, QStringLiteral("xdotool"), arguments) ? process.exitCode() : -1;
 }
 
 QString xdotoolOutput(const QStringList &arguments)
 {
     QProcess process;
-    process.start(QStringLiteral("xdotool"), arguments);
-    if (!process.waitForFinished(toolTimeoutMs)) {
-        process.kill();
-        process.waitForFinished();
+    if (!runTool(process, QStringLiteral("xdotool"), arguments))
         return {};
-    }
     return QString::fromLocal8Bit(process.readAllStandardOutput());
 }
 
 QRect windowGeometry(quint64 window)
 {
-    const QString shell = xdotoolOutput({QStringLiteral("getwindowgeometry"), QStringLiteral("--shell"),
-                                         QString::number(window)});
+    // xwininfo's absolute position is the client area's (xdotool counts the
+    // window manager's frame in twice).
+    QProcess process;
+    if (!runTool(process, QStringLiteral("xwininfo"), {QStringLiteral("-id"), QString::number(window)}))
+        return {};
     QMap<QString, int> values;
-    for (const QString &line : shell.split(QLatin1Char('\n'), Qt::SkipEmptyParts))
-        values.insert(line.section(QLatin1Char('='), 0, 0), line.section(QLatin1Char('='), 1).toInt());
-    return QRect(values.value(QStringLiteral("X")), values.value(QStringLiteral("Y")),
-                 values.value(QStringLiteral("WIDTH")), values.value(QStringLiteral("HEIGHT")));
+    for (const QString &line : QString::fromLocal8Bit(process.readAllStandardOutput()).split(QLatin1Char('\n'))) {
+        const QString key = line.section(QLatin1Char(':'), 0, 0).trimmed();
+        values.insert(key, line.section(QLatin1Char(':'), 1).trimmed().toInt());
+    }
+    return QRect(values.value(QStringLiteral("Absolute upper-left X")),
+                 values.value(QStringLiteral("Absolute upper-left Y")), values.value(QStringLiteral("Width")),
+                 values.value(QStringLiteral("Height")));
 }
 
 QString screenshot(const QString &name)

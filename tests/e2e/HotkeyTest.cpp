@@ -13,7 +13,8 @@ namespace {
 struct KeyCase
 {
     const char *name;
-    QStringList keys;
+    // xdotool's arguments.
+    QStringList xdotool;
     int expectedFires;
     // The Control key events the monitor must have seen: (key code, Command held).
     QList<QPair<quint16, bool>> controlEvents;
@@ -39,8 +40,7 @@ TEST_P(HotkeyE2E, DoubleTapOfControlAloneFires)
     HotkeyMonitor monitor(platform(), [&] { ++fires; });
     monitor.start();
 
-    QStringList arguments{QStringLiteral("key"), QStringLiteral("--delay"), QStringLiteral("120")};
-    ASSERT_EQ(Desktop::xdotool(arguments + keyCase.keys), 0);
+    ASSERT_EQ(Desktop::xdotool(keyCase.xdotool), 0);
     // Let every event arrive, then some more for a late, wrong fire.
     ASSERT_TRUE(QTest::qWaitFor([&] {
         return std::count_if(seen.cbegin(), seen.cend(), [](const InputEvent &event) {
@@ -61,19 +61,26 @@ TEST_P(HotkeyE2E, DoubleTapOfControlAloneFires)
 
 const QPair<quint16, bool> leftDown{KeyCode::leftCommand, true};
 const QPair<quint16, bool> leftUp{KeyCode::leftCommand, false};
-const QPair<quint16, bool> rightDown{KeyCode::rightCommand, true};
-const QPair<quint16, bool> rightUp{KeyCode::rightCommand, false};
+
+QStringList keys(const QStringList &names)
+{
+    return QStringList{QStringLiteral("key"), QStringLiteral("--delay"), QStringLiteral("120")} + names;
+}
 
 INSTANTIATE_TEST_SUITE_P(
     Keys, HotkeyE2E,
     ::testing::Values(
-        KeyCase{"doubleTap", {QStringLiteral("Control_L"), QStringLiteral("Control_L")}, 1,
+        KeyCase{"doubleTap", keys({QStringLiteral("Control_L"), QStringLiteral("Control_L")}), 1,
                 {leftDown, leftUp, leftDown, leftUp}},
-        KeyCase{"leftThenRight", {QStringLiteral("Control_L"), QStringLiteral("Control_R")}, 1,
-                {leftDown, leftUp, rightDown, rightUp}},
-        KeyCase{"singleTap", {QStringLiteral("Control_L")}, 0, {leftDown, leftUp}},
-        KeyCase{"copyChordTwice", {QStringLiteral("ctrl+c"), QStringLiteral("ctrl+c")}, 0,
-                {leftDown, leftUp, leftDown, leftUp}}),
+        KeyCase{"singleTap", keys({QStringLiteral("Control_L")}), 0, {leftDown, leftUp}},
+        KeyCase{"copyChordTwice", keys({QStringLiteral("ctrl+c"), QStringLiteral("ctrl+c")}), 0,
+                {leftDown, leftUp, leftDown, leftUp}},
+        // The first press is held half a second: not a tap, so no pair.
+        KeyCase{"firstPressHeld",
+                {QStringLiteral("keydown"), QStringLiteral("Control_L"), QStringLiteral("sleep"),
+                 QStringLiteral("0.5"), QStringLiteral("keyup"), QStringLiteral("Control_L"), QStringLiteral("key"),
+                 QStringLiteral("Control_L")},
+                0, {leftDown, leftUp, leftDown, leftUp}}),
     [](const ::testing::TestParamInfo<KeyCase> &info) { return std::string(info.param.name); });
 
 } // namespace

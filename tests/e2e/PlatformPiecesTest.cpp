@@ -164,8 +164,8 @@ TEST(LoginItemTest, RegistersAndRemovesAnAutostartEntry)
     EXPECT_EQ(gone.registerItem(), std::nullopt);
     EXPECT_EQ(gone.status(), LoginItem::Status::notFound);
 
-    // The default entry lives in the session's own configuration folder.
-    EXPECT_TRUE(XdgLoginItem().entryPath().startsWith(QDir::homePath()));
+    // The default entry is the user's autostart entry.
+    EXPECT_TRUE(XdgLoginItem().entryPath().endsWith(QStringLiteral("/autostart/varnelo.desktop")));
 }
 
 } // namespace

@@ -76,7 +76,9 @@ TEST_P(SelectionE2E, CapturesTextCaretAndEditability)
     ASSERT_TRUE(context.caretRect.has_value());
     const QRectF caret = toScreen(*context.caretRect);
     const QRect window = Desktop::windowGeometry(subject->window());
-    EXPECT_TRUE(QRectF(window).contains(caret)) << "caret outside the editor's window";
+    EXPECT_TRUE(QRectF(window).contains(caret))
+        << "caret " << caret.x() << "," << caret.y() << " " << caret.width() << "x" << caret.height() << " window "
+        << window.x() << "," << window.y() << " " << window.width() << "x" << window.height();
     EXPECT_GT(caret.height(), 8);
     EXPECT_LT(caret.height(), 60);
     if (selectionCase.kind != EditorKind::mousepad) {

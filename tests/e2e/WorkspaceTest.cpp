@@ -15,6 +15,9 @@ TEST_F(WorkspaceE2E, FollowsAndChangesTheFrontmostApplication)
 {
     auto mousepad = Subject::mousepad(QStringLiteral("A note\n"));
     ASSERT_TRUE(mousepad->waitForWindow());
+    // Mousepad may present its window once more shortly after starting.
+    ASSERT_TRUE(mousepad->activate());
+    QTest::qWait(800);
     auto editor = Subject::editor(QStringLiteral("Front"), QStringLiteral("Front text"));
     ASSERT_TRUE(editor->waitForWindow());
     ASSERT_TRUE(editor->activate());

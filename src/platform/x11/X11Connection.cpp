@@ -21,8 +21,17 @@ X11Connection::X11Connection(Display *display) : m_display(display), m_root(Defa
 {
     auto *notifier = new QSocketNotifier(ConnectionNumber(display), QSocketNotifier::Read, this);
     connect(notifier, &QSocketNotifier::activated, this, &X11Connection::dispatchPending);
-    if (auto *dispatcher = QAbstractEventDispatcher::instance(thread()))
-        connect(dispatcher, &QAbstractEventDispatcher::aboutToBlock, this, &X11Connection::dispatchPending);
+    // A round trip of Varnelo's own may have read events into Xlib's queue
+    // without the socket showing anything more: look at the queue whenever
+    // the event loop wakes or is about to sleep (a cheap check, no request).
+    if (auto *dispatcher = QAbstractEventDispatcher::instance(thread())) {
+        const auto dispatchQueued = [this] {
+            if (XEventsQueued(m_display, QueuedAlready) > 0)
+                dispatchPending();
+        };
+        connect(dispatcher, &QAbstractEventDispatcher::aboutToBlock, this, dispatchQueued);
+        connect(dispatcher, &QAbstractEventDispatcher::awake, this, dispatchQueued);
+    }
 }
 
 X11Connection::~X11Connection()
