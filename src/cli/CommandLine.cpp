@@ -1,5 +1,6 @@
 #include "CommandLine.h"
 
+#include "AccountCommand.h"
 #include "Arguments.h"
 #include "BackendCommand.h"
 #include "ConfigCommand.h"
@@ -42,6 +43,15 @@ QString CommandLine::helpText()
         "  check    Checks the current backend: \"● NAME: ready\" or \"○ NAME: not connected\".\n"
         "  models   Lists the models installed on the Ollama / office server.\n"
         "\n"
+        "Account:\n"
+        "  account signin EMAIL [--link]\n"
+        "        Signs in to your Varnelo account: type the code from the e-mail, or with\n"
+        "        --link open the link in it (Ctrl+C stops waiting; exit status 130).\n"
+        "  account status          Shows the plan, its state and the usage of both limits.\n"
+        "  account billing         Shows the current plan, the plans on sale and your payments.\n"
+        "  account signout         Signs this computer out.\n"
+        "  account open PATH       Opens a website page signed in, e.g. /dashboard.\n"
+        "\n"
         "Settings:\n"
         "  config get KEY          Shows a setting as Varnelo uses it (keys only as set / not set).\n"
         "  config set KEY VALUE    Changes a setting (true/false for switches, a comma-separated\n"
@@ -76,6 +86,10 @@ void CommandLine::start(const QStringList &args)
             auto *backend = new BackendCommand(command, this);
             connect(backend, &BackendCommand::finished, this, [this](int status) { finish(status); });
             backend->start(rest);
+        } else if (AccountCommand::handles(command)) {
+            auto *account = new AccountCommand(this);
+            connect(account, &AccountCommand::finished, this, [this](int status) { finish(status); });
+            account->start(rest);
         } else {
             throw UsageError(QStringLiteral("Unknown subcommand \"%1\"; see varnelo --help.").arg(command));
         }

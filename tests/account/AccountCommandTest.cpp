@@ -1,0 +1,190 @@
+// "varnelo account ..." and the account backend as a user meets them: the
+// real varnelo executable with its own settings folder, talking to the
+// scripted account service on loopback.
+#include "AccountTestServer.h"
+
+#include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+
+namespace {
+
+struct Ran
+{
+    int status = -1;
+    QString out;
+    QString err;
+};
+
+const QString email = QStringLiteral("rina@example.com");
+
+class AccountCommandTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(server.listen());
+        ASSERT_EQ(varnelo({"config", "set", "accountURL", server.url().toString()}).status, 0);
+    }
+
+    void startVarnelo(QProcess &process, const QStringList &args)
+    {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("XDG_CONFIG_HOME"), home.path());
+        process.setProcessEnvironment(env);
+        process.start(QStringLiteral(VARNELO_EXECUTABLE), args);
+    }
+
+    // Runs varnelo without blocking the event loop, so the server can answer.
+    Ran varnelo(const QStringList &args, const QByteArray &input = {})
+    {
+        QProcess process;
+        startVarnelo(process, args);
+        process.write(input);
+        process.closeWriteChannel();
+        return finish(process, args);
+    }
+
+    Ran finish(QProcess &process, const QStringList &args)
+    {
+        const bool ended = QTest::qWaitFor([&] { return process.state() == QProcess::NotRunning; }, 15000);
+        EXPECT_TRUE(ended) << args.join(QLatin1Char(' ')).toStdString();
+        if (!ended)
+            process.kill();
+        const Ran run{process.exitCode(), QString::fromUtf8(process.readAllStandardOutput()),
+                      QString::fromUtf8(process.readAllStandardError())};
+        EXPECT_FALSE(run.out.contains(server.script.token)) << "the token is never printed";
+        EXPECT_FALSE(run.err.contains(server.script.token)) << "the token is never printed";
+        return run;
+    }
+
+    // The child's settings as stored in its settings file.
+    QJsonObject storedSettings() const
+    {
+        QFile file(home.filePath(QStringLiteral("varnelo/settings.json")));
+        if (!file.open(QIODevice::ReadOnly))
+            return {};
+        return QJsonDocument::fromJson(file.readAll()).object();
+    }
+
+    QTemporaryDir home;
+    AccountTestServer server{std::chrono::seconds(60)};
+};
+
+} // namespace
+
+TEST_F(AccountCommandTest, SignInStatusBillingAndSignOut)
+{
+    const Ran wrong = varnelo({"account", "signin", email}, "654321\n");
+    EXPECT_EQ(wrong.status, 1);
+    EXPECT_EQ(wrong.err.trimmed(), QStringLiteral("That code isn't right. Check the e-mail and try again."));
+    EXPECT_FALSE(storedSettings().contains(QStringLiteral("accountToken")));
+
+    const Ran signIn = varnelo({"account", "signin", email}, "123456\n");
+    ASSERT_EQ(signIn.status, 0) << signIn.err.toStdString();
+    EXPECT_TRUE(signIn.out.contains(QStringLiteral("Check your e-mail for the code.")));
+    EXPECT_TRUE(signIn.out.contains(QStringLiteral("Signed in as rina@example.com.")));
+    EXPECT_EQ(storedSettings().value(QStringLiteral("accountToken")).toString(), server.script.token);
+    EXPECT_EQ(server.requestsTo("api/v1/auth/verify").last().json().value(QStringLiteral("device_id")).toString().size(), 64);
+
+    const Ran status = varnelo({"account", "status"});
+    ASSERT_EQ(status.status, 0) << status.err.toStdString();
+    EXPECT_TRUE(status.out.contains(QStringLiteral("Signed in as rina@example.com (Rina Akter)")));
+    EXPECT_TRUE(status.out.contains(QStringLiteral("Plan: Pro (active)")));
+    EXPECT_TRUE(status.out.contains(QStringLiteral("5-hour limit: 38% used, resets ")));
+    EXPECT_TRUE(status.out.contains(QStringLiteral("Weekly limit: 12% used, resets ")));
+    EXPECT_TRUE(status.out.contains(QStringLiteral("Period ends: ")));
+
+    const Ran billing = varnelo({"account", "billing"});
+    ASSERT_EQ(billing.status, 0) << billing.err.toStdString();
+    EXPECT_TRUE(billing.out.contains(QStringLiteral("Current plan: Pro (active), until ")));
+    EXPECT_TRUE(billing.out.contains(QStringLiteral("  Basic (basic): 400 a month, 3840 a year, 20% off yearly")));
+    EXPECT_TRUE(billing.out.contains(QStringLiteral("* Pro (pro): 900 a month, 8640 a year, 20% off yearly (current)")));
+    EXPECT_TRUE(billing.out.contains(QStringLiteral("Pro, monthly  900  paid")));
+
+    const Ran signOut = varnelo({"account", "signout"});
+    EXPECT_EQ(signOut.status, 0);
+    EXPECT_EQ(server.requestsTo("api/v1/logout").last().header("Authorization"), "Bearer " + server.script.token.toUtf8());
+    EXPECT_FALSE(storedSettings().contains(QStringLiteral("accountToken")));
+    EXPECT_EQ(storedSettings().value(QStringLiteral("accountEmail")).toString(), email);
+
+    const Ran after = varnelo({"account", "status"});
+    EXPECT_EQ(after.status, 1);
+    EXPECT_EQ(after.err.trimmed(), QStringLiteral("Sign in to your Varnelo account in Settings > AI."));
+}
+
+TEST_F(AccountCommandTest, RevokedTokenIsDroppedByStatus)
+{
+    ASSERT_EQ(varnelo({"config", "set", "accountToken", "vt-revoked"}).status, 0);
+    const Ran status = varnelo({"account", "status"});
+    EXPECT_EQ(status.status, 1);
+    EXPECT_EQ(status.err.trimmed(), QStringLiteral("Sign in to your Varnelo account in Settings > AI."));
+    EXPECT_FALSE(storedSettings().contains(QStringLiteral("accountToken")));
+}
+
+TEST_F(AccountCommandTest, LinkSignInAndInterruption)
+{
+    server.script.linkPolls = 0;
+    const Ran link = varnelo({"account", "signin", "--link", email});
+    ASSERT_EQ(link.status, 0) << link.err.toStdString();
+    EXPECT_TRUE(link.out.contains(QStringLiteral("Signed in as rina@example.com.")));
+    EXPECT_EQ(storedSettings().value(QStringLiteral("accountToken")).toString(), server.script.token);
+
+    ASSERT_EQ(varnelo({"account", "signout"}).status, 0);
+    server.script.linkPolls = 1000;
+    const qsizetype pollsBefore = server.requestsTo("api/v1/auth/wait").size();
+    QProcess waiting;
+    startVarnelo(waiting, {"account", "signin", "--link", email});
+    // Interrupted while it waits between polls.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return server.requestsTo("api/v1/auth/wait").size() == pollsBefore + 1; }, 8000));
+    QTest::qWait(300);
+    ::kill(pid_t(waiting.processId()), SIGINT);
+    const Ran interrupted = finish(waiting, {"signin --link"});
+    EXPECT_EQ(interrupted.status, 130);
+    EXPECT_EQ(waiting.exitStatus(), QProcess::NormalExit);
+    EXPECT_TRUE(interrupted.err.contains(QStringLiteral("you're not signed in")));
+    EXPECT_FALSE(storedSettings().contains(QStringLiteral("accountToken")));
+}
+
+TEST_F(AccountCommandTest, AccountBackendStreamsAndAsksForAPlan)
+{
+    ASSERT_EQ(varnelo({"account", "signin", email}, "123456\n").status, 0);
+    ASSERT_EQ(varnelo({"config", "set", "provider", "account"}).status, 0);
+
+    const Ran rewrite = varnelo({"rewrite", "ami kal ashbo na"});
+    ASSERT_EQ(rewrite.status, 0) << rewrite.err.toStdString();
+    EXPECT_EQ(rewrite.out.trimmed(), QStringLiteral("Hello there."));
+    const RecordedRequest chat = server.requestsTo("v1/chat/completions").last();
+    EXPECT_EQ(chat.header("X-Morvanta-Kind"), "rewrite");
+    EXPECT_EQ(chat.header("Authorization"), "Bearer " + server.script.token.toUtf8());
+
+    server.script.noPlan = true;
+    const Ran noPlan = varnelo({"rewrite", "ami kal ashbo na"});
+    EXPECT_EQ(noPlan.status, 1);
+    EXPECT_TRUE(noPlan.err.contains(QStringLiteral("Your trial has ended. Choose a plan to keep writing.")));
+}
+
+TEST_F(AccountCommandTest, UsageMistakesExitWithTwo)
+{
+    const QList<QStringList> cases = {
+        {"account"},
+        {"account", "signin"},
+        {"account", "signin", "--code", email},
+        {"account", "frobnicate"},
+        {"account", "status", "now"},
+        {"account", "open"},
+    };
+    for (const QStringList &args : cases) {
+        const Ran run = varnelo(args);
+        EXPECT_EQ(run.status, 2) << args.join(QLatin1Char(' ')).toStdString();
+        EXPECT_TRUE(run.err.startsWith(QStringLiteral("varnelo: "))) << run.err.toStdString();
+    }
+    EXPECT_TRUE(server.requests().isEmpty());
+}
