@@ -70,6 +70,10 @@ TEST_P(PasteE2E, ReplacesTheSelectionAndRestoresTheClipboard)
     auto primary = Desktop::ClipboardOwner::primarySelection();
     ASSERT_TRUE(primary->isReady());
     QTest::qWait(200);
+    if (GetParam().mousepad) {
+        // So the paste below only replaces "Hello" if it is selected again.
+        EXPECT_FALSE(grabber.capture().selectedText.has_value()) << "Mousepad kept its selection";
+    }
 
     AccessibilityPermission permission(platform(), false);
     ASSERT_TRUE(permission.isPermitted());
@@ -78,6 +82,7 @@ TEST_P(PasteE2E, ReplacesTheSelectionAndRestoresTheClipboard)
 
     EXPECT_TRUE(QTest::qWaitFor([&] { return editorText(*subject) == replaced; }, 5000))
         << "editor text: " << editorText(*subject).toStdString();
+    QTest::qWait(300); // let the editor paint
     Desktop::screenshot(QStringLiteral("paste-%1").arg(QString::fromLatin1(GetParam().name)));
 
     // The restore comes 0.6 s after the keystroke; then another application
