@@ -34,7 +34,6 @@ class JobWatch
 {
 public:
     explicit JobWatch(AccountJob *job)
-        : m_job(job)
     {
         QObject::connect(job, &AccountJob::finished, job, [this](const QVariant &result) {
             ++outcome.finishedCount;
@@ -54,9 +53,6 @@ public:
     }
 
     Outcome outcome;
-
-private:
-    AccountJob *m_job;
 };
 
 // Isolated settings, a scripted account service on loopback, a known computer
