@@ -4,8 +4,10 @@
 // readers pay the same serving cost.
 #include "CloudClient.h"
 #include "Config.h"
+#include "NdjsonReader.h"
 #include "OllamaClient.h"
 #include "SettingsStore.h"
+#include "SseReader.h"
 #include "StreamJob.h"
 
 #include <QCoreApplication>
@@ -108,6 +110,39 @@ void BM_NdjsonThroughCurl(benchmark::State &state)
     record(state, "ndjson curl", bytes);
 }
 
+// The readers alone, on the same bodies held in memory and fed in 16 KiB pieces.
+template<typename Reader>
+void readInMemory(benchmark::State &state, const QUrl &url)
+{
+    static std::map<std::string, QByteArray> bodies;
+    QByteArray &body = bodies[url.toString().toStdString()];
+    if (body.isEmpty()) {
+        QProcess curl;
+        curl.start(QStringLiteral("curl"), {QStringLiteral("-sN"), QStringLiteral("--data-binary"),
+                                            QStringLiteral("{\"stream\":true}"), url.toString()});
+        curl.waitForFinished(120'000);
+        body = curl.readAllStandardOutput();
+    }
+    for (auto _ : state) {
+        Reader reader;
+        QList<StreamEvent> events;
+        qsizetype count = 0;
+        for (qsizetype at = 0; at < body.size(); at += 16384) {
+            reader.feed(QByteArrayView(body).sliced(at, std::min<qsizetype>(16384, body.size() - at)), events);
+            count += events.size();
+            events.clear();
+        }
+        reader.finish(events);
+        benchmark::DoNotOptimize(count);
+    }
+    record(state, "reader", body.size());
+}
+
+void BM_SseReaderInMemory(benchmark::State &state) { readInMemory<SseReader>(state, sseURL()); }
+void BM_NdjsonReaderInMemory(benchmark::State &state) { readInMemory<NdjsonReader>(state, ndjsonURL()); }
+
+BENCHMARK(BM_SseReaderInMemory)->Unit(benchmark::kMillisecond)->MinTime(1.0)->UseRealTime();
+BENCHMARK(BM_NdjsonReaderInMemory)->Unit(benchmark::kMillisecond)->MinTime(1.0)->UseRealTime();
 BENCHMARK(BM_SseThroughCloudClient)->Unit(benchmark::kMillisecond)->MinTime(2.0)->UseRealTime();
 BENCHMARK(BM_SseThroughCurl)->Unit(benchmark::kMillisecond)->MinTime(2.0)->UseRealTime();
 BENCHMARK(BM_NdjsonThroughOllamaClient)->Unit(benchmark::kMillisecond)->MinTime(2.0)->UseRealTime();

@@ -5,7 +5,7 @@
 
 bool NdjsonReader::readLine(QByteArrayView line, QList<StreamEvent> &events)
 {
-    const QJsonDocument json = QJsonDocument::fromJson(line.toByteArray());
+    const QJsonDocument json = QJsonDocument::fromJson(QByteArray::fromRawData(line.data(), line.size()));
     if (!json.isObject())
         return true;
     const QJsonObject object = json.object();

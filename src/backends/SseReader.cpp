@@ -36,7 +36,7 @@ bool SseReader::readLine(QByteArrayView line, QList<StreamEvent> &events)
         events.append({StreamEvent::Kind::done, {}});
         return false;
     }
-    const QJsonDocument json = QJsonDocument::fromJson(rest.toByteArray());
+    const QJsonDocument json = QJsonDocument::fromJson(QByteArray::fromRawData(rest.data(), rest.size()));
     if (!json.isObject())
         return true;
     const QJsonObject object = json.object();
