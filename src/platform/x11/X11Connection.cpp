@@ -7,6 +7,17 @@
 
 #include <X11/Xlib.h>
 
+namespace {
+
+// Requests about windows that vanished meanwhile fail; Xlib's default would
+// end the process. Those failures read as missing data instead.
+int ignoreErrors(Display *, XErrorEvent *)
+{
+    return 0;
+}
+
+} // namespace
+
 std::unique_ptr<X11Connection> X11Connection::open()
 {
     if (qEnvironmentVariableIsEmpty("DISPLAY"))
@@ -14,6 +25,7 @@ std::unique_ptr<X11Connection> X11Connection::open()
     Display *display = XOpenDisplay(nullptr);
     if (!display)
         return nullptr;
+    XSetErrorHandler(ignoreErrors);
     return std::unique_ptr<X11Connection>(new X11Connection(display));
 }
 

@@ -38,17 +38,10 @@ QList<unsigned long> longsProperty(Display *display, Window window, Atom propert
     return values;
 }
 
-// Ignores the errors of requests about windows that vanished meanwhile.
-int ignoreErrors(Display *, XErrorEvent *)
-{
-    return 0;
-}
-
 } // namespace
 
 X11Workspace::X11Workspace(X11Connection &connection, QObject *parent) : Workspace(parent), m_connection(connection)
 {
-    XSetErrorHandler(ignoreErrors);
     Display *display = m_connection.display();
     XWindowAttributes attributes;
     XGetWindowAttributes(display, m_connection.root(), &attributes);
