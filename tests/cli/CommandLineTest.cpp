@@ -16,7 +16,7 @@
 
 namespace {
 
-struct Run
+struct Outcome
 {
     int status = -1;
     QString out;
@@ -28,7 +28,7 @@ class CommandLineTest : public ::testing::Test
 protected:
     // Runs varnelo without blocking the event loop, so a test server in this
     // process can answer it.
-    Run varnelo(const QStringList &args, const QByteArray &input = {})
+    Outcome varnelo(const QStringList &args, const QByteArray &input = {})
     {
         QProcess process;
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
@@ -48,7 +48,7 @@ protected:
     QTemporaryDir home;
 };
 
-QJsonArray messagesOf(const Run &run)
+QJsonArray messagesOf(const Outcome &run)
 {
     return QJsonDocument::fromJson(run.out.toUtf8()).array();
 }
@@ -57,7 +57,7 @@ QJsonArray messagesOf(const Run &run)
 
 TEST_F(CommandLineTest, DryRunPrintsTheMessageList)
 {
-    const Run bn = varnelo({QStringLiteral("rewrite"), QStringLiteral("--dry-run"), QStringLiteral("--language"),
+    const Outcome bn = varnelo({QStringLiteral("rewrite"), QStringLiteral("--dry-run"), QStringLiteral("--language"),
                             QStringLiteral("bn"), QStringLiteral("--tone"), QStringLiteral("formal"),
                             QStringLiteral("ami kal office e ashte parbo na")});
     ASSERT_EQ(bn.status, 0) << bn.err.toStdString();
@@ -73,19 +73,19 @@ TEST_F(CommandLineTest, DryRunPrintsTheMessageList)
     // Standard input, trimmed like the panel's idea; the language from the settings.
     ASSERT_EQ(varnelo({QStringLiteral("config"), QStringLiteral("set"), QStringLiteral("outputLanguage"),
                        QStringLiteral("bn")}).status, 0);
-    const Run piped = varnelo({QStringLiteral("rewrite"), QStringLiteral("--dry-run")}, "  kal dekha hobe \n");
+    const Outcome piped = varnelo({QStringLiteral("rewrite"), QStringLiteral("--dry-run")}, "  kal dekha hobe \n");
     ASSERT_EQ(piped.status, 0);
     EXPECT_TRUE(messagesOf(piped).last()[QStringLiteral("content")].toString().startsWith(
         QStringLiteral("User input:\nkal dekha hobe\n\nWrite the final text in Bangla")));
 
-    const Run reply = varnelo({QStringLiteral("reply"), QStringLiteral("--dry-run"), QStringLiteral("--message"),
+    const Outcome reply = varnelo({QStringLiteral("reply"), QStringLiteral("--dry-run"), QStringLiteral("--message"),
                                QStringLiteral("Lunch?")});
     ASSERT_EQ(reply.status, 0);
     EXPECT_EQ(messagesOf(reply).size(), 6);
     EXPECT_TRUE(messagesOf(reply).last()[QStringLiteral("content")].toString().contains(
         QStringLiteral("My idea: (none, suggest a reply)")));
 
-    const Run explain = varnelo({QStringLiteral("explain"), QStringLiteral("--dry-run")}, "Kal office bondho.\n");
+    const Outcome explain = varnelo({QStringLiteral("explain"), QStringLiteral("--dry-run")}, "Kal office bondho.\n");
     ASSERT_EQ(explain.status, 0);
     ASSERT_EQ(messagesOf(explain).size(), 2);
     EXPECT_EQ(messagesOf(explain).last()[QStringLiteral("content")].toString(), QStringLiteral("Kal office bondho."));
@@ -107,12 +107,12 @@ TEST_F(CommandLineTest, MistakesAreOneLineErrorsWithStatusTwo)
         {QStringLiteral("config"), QStringLiteral("set"), QStringLiteral("enabledLanguages"), QStringLiteral("en,xx")},
     };
     for (const QStringList &args : cases) {
-        const Run run = varnelo(args);
+        const Outcome run = varnelo(args);
         EXPECT_EQ(run.status, 2) << args.join(QLatin1Char(' ')).toStdString();
         EXPECT_EQ(run.err.count(QLatin1Char('\n')), 1) << run.err.toStdString();
         EXPECT_TRUE(run.out.isEmpty());
     }
-    const Run help = varnelo({QStringLiteral("--help")});
+    const Outcome help = varnelo({QStringLiteral("--help")});
     EXPECT_EQ(help.status, 0);
     for (const char *sub : {"rewrite", "reply", "explain", "config get", "config set", "config unset", "check", "models"})
         EXPECT_TRUE(help.out.contains(QString::fromLatin1(sub))) << sub;
@@ -125,7 +125,7 @@ TEST_F(CommandLineTest, ConfigReadsAndWritesSettingsAndNeverPrintsSecrets)
     EXPECT_EQ(config({QStringLiteral("get"), QStringLiteral("enabledLanguages")}).out, QStringLiteral("en,bn\n"));
 
     ASSERT_EQ(config({QStringLiteral("set"), QStringLiteral("geminiKey"), QStringLiteral("  AIza-secret \n")}).status, 0);
-    const Run key = config({QStringLiteral("get"), QStringLiteral("geminiKey")});
+    const Outcome key = config({QStringLiteral("get"), QStringLiteral("geminiKey")});
     EXPECT_EQ(key.out, QStringLiteral("set\n"));
     QFile file(home.filePath(QStringLiteral("varnelo/settings.json")));
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
@@ -158,17 +158,17 @@ TEST_F(CommandLineTest, SendsThroughTheOllamaServerAndReportsItsAbsence)
     const QString address = server.url(QString()).toString();
     ASSERT_EQ(varnelo({QStringLiteral("config"), QStringLiteral("set"), QStringLiteral("ollamaURL"), address}).status, 0);
 
-    const Run run = varnelo({QStringLiteral("rewrite"), QStringLiteral("tomar ki kono update ache?")});
+    const Outcome run = varnelo({QStringLiteral("rewrite"), QStringLiteral("tomar ki kono update ache?")});
     EXPECT_EQ(run.status, 0) << run.err.toStdString();
     EXPECT_EQ(run.out, QStringLiteral("Do you have any update?\n"));
     ASSERT_EQ(server.requests().size(), 1);
     EXPECT_EQ(server.requests().first().json().value(QStringLiteral("messages")).toArray().size(), 16);
 
     server.stop();
-    const Run down = varnelo({QStringLiteral("rewrite"), QStringLiteral("tomar ki kono update ache?")});
+    const Outcome down = varnelo({QStringLiteral("rewrite"), QStringLiteral("tomar ki kono update ache?")});
     EXPECT_EQ(down.status, 1);
     EXPECT_EQ(down.err, QStringLiteral("Ollama isn't running. Start the Ollama app, or run `ollama serve` in Terminal.\n"));
-    const Run check = varnelo({QStringLiteral("check")});
+    const Outcome check = varnelo({QStringLiteral("check")});
     EXPECT_EQ(check.status, 1);
     EXPECT_EQ(check.out, QStringLiteral("\u25CB Office server: not connected\n"));
 }
@@ -180,7 +180,7 @@ TEST_F(CommandLineTest, GeminiWithoutAKeySendsNothing)
     ASSERT_TRUE(server.listen());
     qputenv("VARNELO_GEMINI_BASE_URL", server.url(QStringLiteral("/v1beta/")).toString().toUtf8());
     ASSERT_EQ(varnelo({QStringLiteral("config"), QStringLiteral("set"), QStringLiteral("provider"), QStringLiteral("gemini")}).status, 0);
-    const Run run = varnelo({QStringLiteral("rewrite"), QStringLiteral("hello")});
+    const Outcome run = varnelo({QStringLiteral("rewrite"), QStringLiteral("hello")});
     qunsetenv("VARNELO_GEMINI_BASE_URL");
     EXPECT_EQ(run.status, 1);
     EXPECT_EQ(run.err, QStringLiteral("No Gemini API key set. Add one in Settings.\n"));
