@@ -1,23 +1,21 @@
 #include "NdjsonReader.h"
 
-#include <QJsonDocument>
-#include <QJsonObject>
+#include "JsonScan.h"
 
 bool NdjsonReader::readLine(QByteArrayView line, QList<StreamEvent> &events)
 {
-    const QJsonDocument json = QJsonDocument::fromJson(QByteArray::fromRawData(line.data(), line.size()));
-    if (!json.isObject())
+    const JsonScan object = JsonScan::object(line);
+    if (object.isMissing())
         return true;
-    const QJsonObject object = json.object();
-    const QJsonValue error = object.value(QLatin1String("error"));
+    const JsonScan error = object.member(QLatin1String("error"));
     if (error.isString()) {
         events.append({StreamEvent::Kind::error, error.toString()});
         return false;
     }
-    const QJsonValue content = object.value(QLatin1String("message")).toObject().value(QLatin1String("content"));
+    const JsonScan content = object.member(QLatin1String("message")).member(QLatin1String("content"));
     if (content.isString())
         events.append({StreamEvent::Kind::text, content.toString()});
-    if (object.value(QLatin1String("done")).toBool(false)) {
+    if (object.member(QLatin1String("done")).isTrue()) {
         events.append({StreamEvent::Kind::done, {}});
         return false;
     }

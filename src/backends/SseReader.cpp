@@ -1,8 +1,6 @@
 #include "SseReader.h"
 
-#include <QJsonArray>
-#include <QJsonDocument>
-#include <QJsonObject>
+#include "JsonScan.h"
 
 namespace {
 
@@ -18,11 +16,11 @@ QByteArrayView trimmedSpacesAndTabs(QByteArrayView text)
 
 // The message of an error event: "error"."message", or "error" itself when it
 // is a string. Empty when the event carries no readable message.
-QString errorMessage(const QJsonValue &error)
+QString errorMessage(const JsonScan &error)
 {
     if (error.isString())
         return error.toString();
-    return error.toObject().value(QLatin1String("message")).toString();
+    return error.member(QLatin1String("message")).toString();
 }
 
 } // namespace
@@ -36,23 +34,19 @@ bool SseReader::readLine(QByteArrayView line, QList<StreamEvent> &events)
         events.append({StreamEvent::Kind::done, {}});
         return false;
     }
-    const QJsonDocument json = QJsonDocument::fromJson(QByteArray::fromRawData(rest.data(), rest.size()));
-    if (!json.isObject())
+    const JsonScan object = JsonScan::object(rest);
+    if (object.isMissing())
         return true;
-    const QJsonObject object = json.object();
-    const auto choices = object.constFind(QLatin1String("choices"));
-    if (choices == object.constEnd()) {
-        const QString message = errorMessage(object.value(QLatin1String("error")));
+    const JsonScan choices = object.member(QLatin1String("choices"));
+    if (choices.isMissing()) {
+        const QString message = errorMessage(object.member(QLatin1String("error")));
         if (message.isEmpty())
             return true;
         events.append({StreamEvent::Kind::error, message});
         return false;
     }
-    const QJsonArray array = choices->toArray();
-    if (array.isEmpty())
-        return true;
-    const QJsonValue content =
-        array.first().toObject().value(QLatin1String("delta")).toObject().value(QLatin1String("content"));
+    const JsonScan content =
+        choices.first().member(QLatin1String("delta")).member(QLatin1String("content"));
     if (content.isString())
         events.append({StreamEvent::Kind::text, content.toString()});
     return true;
