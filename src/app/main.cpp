@@ -1,15 +1,50 @@
 #include "CommandLine.h"
 
 #include <QCoreApplication>
+#include <QGuiApplication>
+
+#include <cstdio>
+#include <cstring>
+#include <memory>
+
+namespace {
+
+// Subcommands that look at the desktop need a connection to the display;
+// the others run anywhere, also without one.
+bool needsDesktop(int argc, char **argv)
+{
+    return argc > 1 && std::strcmp(argv[1], "diagnose") == 0;
+}
+
+// The command line speaks to people in whole sentences of its own; Qt's
+// diagnostics (a display that cannot be opened, a missing runtime folder)
+// would only bury them.
+void quietQtMessages(QtMsgType type, const QMessageLogContext &, const QString &message)
+{
+    if (type == QtCriticalMsg || type == QtFatalMsg)
+        std::fprintf(stderr, "%s\n", message.toLocal8Bit().constData());
+}
+
+} // namespace
 
 int main(int argc, char **argv)
 {
+    qInstallMessageHandler(quietQtMessages);
     QCoreApplication::setApplicationName(QStringLiteral("Varnelo"));
-    QCoreApplication app(argc, argv);
-    QStringList args = QCoreApplication::arguments().mid(1);
+    std::unique_ptr<QCoreApplication> app;
+    if (needsDesktop(argc, argv)) {
+        // Without a reachable X display Qt falls back to drawing nowhere, and
+        // the platform then says plainly that the desktop features are off.
+        if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
+            qputenv("QT_QPA_PLATFORM", "xcb;offscreen");
+        app = std::make_unique<QGuiApplication>(argc, argv);
+    } else {
+        app = std::make_unique<QCoreApplication>(argc, argv);
+    }
 
     CommandLine commandLine;
-    QObject::connect(&commandLine, &CommandLine::finished, &app, [](int status) { QCoreApplication::exit(status); });
-    commandLine.start(args);
+    QObject::connect(&commandLine, &CommandLine::finished, app.get(),
+                     [](int status) { QCoreApplication::exit(status); });
+    commandLine.start(QCoreApplication::arguments().mid(1));
     return QCoreApplication::exec();
 }

@@ -4,6 +4,7 @@
 #include "Arguments.h"
 #include "BackendCommand.h"
 #include "ConfigCommand.h"
+#include "DiagnoseCommand.h"
 #include "Console.h"
 #include "WriteCommand.h"
 
@@ -52,6 +53,13 @@ QString CommandLine::helpText()
         "  account signout         Signs this computer out.\n"
         "  account open PATH       Opens a website page signed in, e.g. /dashboard.\n"
         "\n"
+        "Desktop:\n"
+        "  diagnose [--after SECONDS] [--json]\n"
+        "        Shows what Varnelo sees: the session, the permission, the application in front,\n"
+        "        its caret, selected text and whether it can be edited, and whether the copy\n"
+        "        fallback would be tried. --after waits first, so you can switch windows.\n"
+        "  diagnose --hotkey       Prints a line for every double tap of Control until Ctrl+C.\n"
+        "\n"
         "Settings:\n"
         "  config get KEY          Shows a setting as Varnelo uses it (keys only as set / not set).\n"
         "  config set KEY VALUE    Changes a setting (true/false for switches, a comma-separated\n"
@@ -79,17 +87,13 @@ void CommandLine::start(const QStringList &args)
         } else if (command == QStringLiteral("config")) {
             finish(runConfigCommand(rest));
         } else if (WriteCommand::handles(command)) {
-            auto *write = new WriteCommand(command, this);
-            connect(write, &WriteCommand::finished, this, [this](int status) { finish(status); });
-            write->start(rest);
+            run(new WriteCommand(command, this), rest);
         } else if (BackendCommand::handles(command)) {
-            auto *backend = new BackendCommand(command, this);
-            connect(backend, &BackendCommand::finished, this, [this](int status) { finish(status); });
-            backend->start(rest);
+            run(new BackendCommand(command, this), rest);
         } else if (AccountCommand::handles(command)) {
-            auto *account = new AccountCommand(this);
-            connect(account, &AccountCommand::finished, this, [this](int status) { finish(status); });
-            account->start(rest);
+            run(new AccountCommand(this), rest);
+        } else if (DiagnoseCommand::handles(command)) {
+            run(new DiagnoseCommand(this), rest);
         } else {
             throw UsageError(QStringLiteral("Unknown subcommand \"%1\"; see varnelo --help.").arg(command));
         }
@@ -97,6 +101,13 @@ void CommandLine::start(const QStringList &args)
         Console::errLine(QStringLiteral("varnelo: ") + error.message());
         finish(2);
     }
+}
+
+template <typename Command>
+void CommandLine::run(Command *command, const QStringList &args)
+{
+    connect(command, &Command::finished, this, [this](int status) { finish(status); });
+    command->start(args);
 }
 
 void CommandLine::finish(int exitStatus)

@@ -24,6 +24,9 @@ signals:
     void finished(int exitStatus);
 
 private:
+    // Starts a subcommand object whose `finished` ends the command line.
+    template <typename Command>
+    void run(Command *command, const QStringList &args);
     void finish(int exitStatus);
     bool m_finished = false;
 };

@@ -55,3 +55,8 @@ void AccessibilityPermission::openAccessibilityPane()
 {
     m_platform.trust().openSettingsPane();
 }
+
+QString AccessibilityPermission::grantInstructions() const
+{
+    return m_platform.trust().grantInstructions();
+}

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QString>
+
 class Platform;
 
 // The Accessibility permission: the trust test asked before every paste, the
@@ -20,6 +22,8 @@ public:
     void clearStaleEntryOnce();
     void resetPermission();
     void openAccessibilityPane();
+    // Where the user grants the permission on this platform, as a sentence.
+    QString grantInstructions() const;
 
     bool isSandboxed() const { return m_sandboxed; }
 

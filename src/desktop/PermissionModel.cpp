@@ -23,9 +23,8 @@ QString PermissionModel::heading() const
 
 QString PermissionModel::message() const
 {
-    return QStringLiteral("Varnelo needs this to paste your text into other apps when you press Use. "
-                          "In System Settings \u203A Privacy & Security \u203A Accessibility, turn on Varnelo. "
-                          "Then come back and press Use again.");
+    return QStringLiteral("Varnelo needs this to paste your text into other apps when you press Use. ")
+           + m_permission.grantInstructions() + QStringLiteral(" Then come back and press Use again.");
 }
 
 QString PermissionModel::hint() const

@@ -113,7 +113,26 @@ struct HeadlessPlatform::Parts
     NoLoginItem loginItem;
 };
 
-HeadlessPlatform::HeadlessPlatform() : m_parts(std::make_unique<Parts>()) {}
+HeadlessPlatform::HeadlessPlatform(QString unavailableReason)
+    : m_parts(std::make_unique<Parts>())
+    , m_unavailableReason(unavailableReason.isEmpty()
+                              ? QStringLiteral("There is no desktop session. The hotkey, reading the selection and "
+                                               "pasting are off.")
+                              : std::move(unavailableReason))
+{
+}
+
+QString HeadlessPlatform::sessionKind() const
+{
+    const bool wayland = qEnvironmentVariable("XDG_SESSION_TYPE") == QLatin1String("wayland")
+                         || !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY");
+    return wayland ? QStringLiteral("wayland") : QStringLiteral("none");
+}
+
+QString HeadlessPlatform::unavailableReason() const
+{
+    return m_unavailableReason;
+}
 HeadlessPlatform::~HeadlessPlatform() = default;
 
 EventMonitor &HeadlessPlatform::events() { return m_parts->events; }

@@ -11,7 +11,8 @@
 class HeadlessPlatform : public Platform
 {
 public:
-    HeadlessPlatform();
+    // `unavailableReason` says why there is no desktop, as a sentence for the user.
+    explicit HeadlessPlatform(QString unavailableReason = {});
     ~HeadlessPlatform() override;
 
     EventMonitor &events() override;
@@ -24,8 +25,11 @@ public:
     Clock &clock() override;
     SystemInfo &systemInfo() override;
     LoginItem &loginItem() override;
+    QString sessionKind() const override;
+    QString unavailableReason() const override;
 
 private:
     struct Parts;
     std::unique_ptr<Parts> m_parts;
+    QString m_unavailableReason;
 };

@@ -7,6 +7,10 @@ std::unique_ptr<Platform> Platform::create()
 #ifdef VARNELO_WITH_X11
     if (auto x11 = createX11Platform())
         return x11;
+    return std::make_unique<HeadlessPlatform>(x11UnavailableReason());
+#else
+    return std::make_unique<HeadlessPlatform>(
+        QStringLiteral("This build of Varnelo has no desktop support. The hotkey, reading the selection and "
+                       "pasting are off."));
 #endif
-    return std::make_unique<HeadlessPlatform>();
 }

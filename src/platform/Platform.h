@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QString>
+
 #include <memory>
 
 class Accessibility;
@@ -36,8 +38,16 @@ public:
     virtual Clock &clock() = 0;
     virtual SystemInfo &systemInfo() = 0;
     virtual LoginItem &loginItem() = 0;
+
+    // "x11", "wayland" or "none": the kind of desktop session this platform serves.
+    virtual QString sessionKind() const = 0;
+    // Why the desktop features (hotkey, reading the selection, pasting) are
+    // off in this session; empty when they are available.
+    virtual QString unavailableReason() const { return {}; }
 };
 
 // Provided by the X11 implementation when it is built in: the platform for the
-// current X11 display, or null when there is none.
+// current X11 display, or null when there is none; then x11UnavailableReason()
+// says why, as a sentence for the user.
 std::unique_ptr<Platform> createX11Platform();
+QString x11UnavailableReason();

@@ -23,4 +23,14 @@ public:
     virtual void resetTrust(const QString &identifier) = 0;
     // Opens the platform settings where the user grants the permission.
     virtual void openSettingsPane() = 0;
+
+    // The sentence of the permission window that says where the user grants
+    // the permission.
+    virtual QString grantInstructions() const
+    {
+        return QStringLiteral("In System Settings \u203A Privacy & Security \u203A Accessibility, turn on Varnelo.");
+    }
+    // Whether applications that were running before the permission was given
+    // must be restarted before Varnelo can read them.
+    virtual bool applicationsNeedRestart() const { return false; }
 };

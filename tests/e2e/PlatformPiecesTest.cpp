@@ -16,6 +16,9 @@
 #include <QDir>
 #include <QFile>
 #include <QGuiApplication>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
 #include <QScreen>
 #include <QTemporaryDir>
 #include <QTest>
@@ -37,7 +40,6 @@ TEST_F(PlatformE2E, FactoryPicksX11AndReportsTheSession)
     const SessionReport report = SessionReport::describe(platform());
     EXPECT_EQ(report.sessionKind, QStringLiteral("x11"));
     EXPECT_TRUE(report.permitted);
-    EXPECT_TRUE(report.accessibilityBusEnabled);
     EXPECT_TRUE(report.unavailableReason.isEmpty());
     ASSERT_TRUE(report.frontmost.has_value());
     EXPECT_EQ(report.frontmost->processId, editor->pid());
@@ -50,6 +52,34 @@ TEST_F(PlatformE2E, FactoryPicksX11AndReportsTheSession)
         context = grabber.capture();
         return context.selectedText == QStringLiteral("Some");
     }, 10000));
+}
+
+// What a person troubleshooting sees: the real varnelo executable reporting
+// the editor in front, its selection and its caret.
+TEST_F(PlatformE2E, DiagnoseReportsTheFocusedSelection)
+{
+    auto editor = Subject::editor(QStringLiteral("Diagnose"), QStringLiteral("Some words"),
+                                  {QStringLiteral("--select"), QStringLiteral("5,10")});
+    ASSERT_TRUE(editor->waitForWindow());
+    ASSERT_TRUE(editor->activate());
+
+    QJsonObject json;
+    EXPECT_TRUE(QTest::qWaitFor([&] {
+        QProcess varnelo;
+        varnelo.start(QStringLiteral(VARNELO_EXECUTABLE), {QStringLiteral("diagnose"), QStringLiteral("--json")});
+        if (!QTest::qWaitFor([&] { return varnelo.state() == QProcess::NotRunning; }, 15000) || varnelo.exitCode() != 0)
+            return false;
+        json = QJsonDocument::fromJson(varnelo.readAllStandardOutput()).object();
+        return json.value(QStringLiteral("selectedText")).toString() == QStringLiteral("words");
+    }, 20000));
+    EXPECT_EQ(json.value(QStringLiteral("session")).toString(), QStringLiteral("x11"));
+    EXPECT_TRUE(json.value(QStringLiteral("permitted")).toBool());
+    EXPECT_EQ(json.value(QStringLiteral("app")).toObject().value(QStringLiteral("pid")).toInt(), editor->pid());
+    EXPECT_TRUE(json.value(QStringLiteral("selectionEditable")).toBool());
+    const QJsonObject caret = json.value(QStringLiteral("caretRect")).toObject();
+    EXPECT_GT(caret.value(QStringLiteral("width")).toDouble(), 0);
+    EXPECT_GT(caret.value(QStringLiteral("height")).toDouble(), 0);
+    EXPECT_FALSE(json.value(QStringLiteral("copyFallback")).toBool());
 }
 
 struct SessionCase

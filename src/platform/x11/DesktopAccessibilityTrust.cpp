@@ -105,3 +105,9 @@ void DesktopAccessibilityTrust::openSettingsPane()
             return;
     }
 }
+
+QString DesktopAccessibilityTrust::grantInstructions() const
+{
+    return QStringLiteral("Varnelo turns on the desktop's accessibility support for this; apps that were already "
+                          "open must be restarted before Varnelo can read them.");
+}

@@ -29,10 +29,12 @@ public:
     void resetTrust(const QString &) override {}
     void openSettingsPane() override;
 
-    bool isAccessibilityBusEnabled() const { return m_busEnabled; }
+    QString grantInstructions() const override;
     // Whether Varnelo turned the accessibility bus on itself: applications
     // started before that must be restarted to be readable.
-    bool needsApplicationRestart() const { return m_enabledByRequest; }
+    bool applicationsNeedRestart() const override { return m_enabledByRequest; }
+
+    bool isAccessibilityBusEnabled() const { return m_busEnabled; }
 
 private slots:
     void onStatusChanged(const QString &interface, const QVariantMap &changed, const QStringList &invalidated);

@@ -56,7 +56,7 @@ SystemInfo &X11Platform::systemInfo() { return m_parts->systemInfo; }
 LoginItem &X11Platform::loginItem() { return m_parts->loginItem; }
 DesktopAccessibilityTrust &X11Platform::desktopTrust() { return m_parts->trust; }
 
-QString X11Platform::unavailableReason()
+QString X11Platform::whyUnavailable()
 {
     if (qEnvironmentVariable("XDG_SESSION_TYPE") == QLatin1String("wayland")
         || !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY"))
@@ -73,10 +73,18 @@ QString X11Platform::unavailableReason()
 
 std::unique_ptr<Platform> createX11Platform()
 {
-    if (!X11Platform::unavailableReason().isEmpty())
+    if (!X11Platform::whyUnavailable().isEmpty())
         return nullptr;
     auto connection = X11Connection::open();
     if (!connection)
         return nullptr;
     return std::make_unique<X11Platform>(std::move(connection));
+}
+
+QString x11UnavailableReason()
+{
+    const QString reason = X11Platform::whyUnavailable();
+    return reason.isEmpty() ? QStringLiteral("The X11 display could not be opened. The hotkey, reading the selection "
+                                             "and pasting are off.")
+                            : reason;
 }

@@ -28,11 +28,12 @@ public:
     Clock &clock() override;
     SystemInfo &systemInfo() override;
     LoginItem &loginItem() override;
+    QString sessionKind() const override { return QStringLiteral("x11"); }
 
     DesktopAccessibilityTrust &desktopTrust();
 
     // Why there is no X11 platform in this session; empty when there can be one.
-    static QString unavailableReason();
+    static QString whyUnavailable();
 
 private:
     struct Parts;

@@ -18,6 +18,7 @@ class FakePlatform : public Platform
 {
 public:
     FakeEventMonitor &events() override { return m_events; }
+    QString sessionKind() const override { return QStringLiteral("x11"); }
     FakeWorkspace &workspace() override { return m_workspace; }
     FakeAccessibility &accessibility() override { return m_accessibility; }
     FakePasteboard &pasteboard() override { return m_pasteboard; }

@@ -8,9 +8,10 @@
 
 class Platform;
 
-// What the platform can do in this session, for `varnelo diagnose`: the kind
-// of session, the permission and the application in front. The focus context
-// (caret, selection) comes from the desktop's selection capture on top.
+// What the platform can do in this session, for a person troubleshooting:
+// the kind of session, why the desktop features are off (if they are), the
+// permission and the application in front. The focus context (caret,
+// selection) comes from the desktop's selection capture on top.
 struct SessionReport
 {
     // "x11", "wayland" or "none".
@@ -19,9 +20,8 @@ struct SessionReport
     QString unavailableReason;
     bool permitted = false;
     bool canPostEvents = false;
-    bool accessibilityBusEnabled = false;
-    // Applications started before Varnelo enabled the accessibility bus must
-    // be restarted before Varnelo can read them.
+    // Applications started before Varnelo was permitted must be restarted
+    // before Varnelo can read them.
     bool applicationsNeedRestart = false;
     std::optional<RunningApp> frontmost;
 
