@@ -3,15 +3,27 @@
 #include <QFile>
 #include <QSysInfo>
 
+HostSystemInfo::HostSystemInfo()
+    : HostSystemInfo({QStringLiteral("/etc/machine-id"), QStringLiteral("/var/lib/dbus/machine-id")})
+{
+}
+
+HostSystemInfo::HostSystemInfo(QStringList machineIdFiles)
+    : m_machineIdFiles(std::move(machineIdFiles))
+{
+}
+
 std::optional<QString> HostSystemInfo::hardwareUUID() const
 {
-    QFile file(QStringLiteral("/etc/machine-id"));
-    if (!file.open(QIODevice::ReadOnly))
-        return std::nullopt;
-    const QString id = QString::fromLatin1(file.readAll()).trimmed();
-    if (id.isEmpty())
-        return std::nullopt;
-    return id;
+    for (const QString &path : m_machineIdFiles) {
+        QFile file(path);
+        if (!file.open(QIODevice::ReadOnly))
+            continue;
+        const QString id = QString::fromLatin1(file.read(256)).trimmed();
+        if (!id.isEmpty())
+            return id;
+    }
+    return std::nullopt;
 }
 
 std::optional<QString> HostSystemInfo::computerName() const

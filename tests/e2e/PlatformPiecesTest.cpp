@@ -2,7 +2,7 @@
 // the session report, screens, the identity of the computer and the login
 // item.
 #include "Desktop.h"
-#include "LinuxSystemInfo.h"
+#include "HostSystemInfo.h"
 #include "LoginItem.h"
 #include "Screens.h"
 #include "SelectionGrabber.h"
@@ -164,7 +164,7 @@ TEST_P(MachineIdTest, ReadsTheFirstReadableIdentifier)
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
         file.write(GetParam().files.at(index));
     }
-    EXPECT_EQ(LinuxSystemInfo(paths).hardwareUUID(), GetParam().expected);
+    EXPECT_EQ(HostSystemInfo(paths).hardwareUUID(), GetParam().expected);
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -3,7 +3,7 @@
 #include "AtspiAccessibility.h"
 #include "ClipboardPasteboard.h"
 #include "DesktopAccessibilityTrust.h"
-#include "LinuxSystemInfo.h"
+#include "HostSystemInfo.h"
 #include "QtScreens.h"
 #include "SelectionMemory.h"
 #include "SystemClock.h"
@@ -33,7 +33,7 @@ struct X11Platform::Parts
     DesktopAccessibilityTrust trust;
     QtScreens screens;
     SystemClock clock;
-    LinuxSystemInfo systemInfo;
+    HostSystemInfo systemInfo;
     XdgLoginItem loginItem;
 };
 
