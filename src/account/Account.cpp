@@ -174,7 +174,10 @@ AccountJob *Account::openWebLink(const QString &next, QObject *parent) const
         authorize(*request, token);
     return run(request, [open = m_openInBrowser](const QJsonObject &response) -> QVariant {
         const QUrl url(JsonRead::string(response, QLatin1String("url")), QUrl::StrictMode);
-        if (url.isValid() && !url.isEmpty() && open)
+        // Only a web page goes to the browser: an address of another kind
+        // (a file, a custom scheme) would start some other program.
+        const bool webPage = url.scheme() == QLatin1String("https") || url.scheme() == QLatin1String("http");
+        if (url.isValid() && webPage && !url.host().isEmpty() && open)
             open(url);
         return {};
     }, parent);

@@ -325,9 +325,13 @@ TEST_F(AccountSignInTest, OpenWebLinkOpensTheSignedInPage)
     EXPECT_EQ(opened.first().path(), QStringLiteral("/dashboard"));
     EXPECT_EQ(opened.first().query(), QStringLiteral("session=one-time-login"));
 
-    // No usable address in the answer: nothing opens, and that is no failure.
-    server.answerNext("api/v1/web-link", jsonAnswer(200, {{QStringLiteral("url"), 3}}));
-    EXPECT_EQ(run(account.openWebLink(QStringLiteral("/billing"), &owner)).finishedCount, 1);
+    // No usable web address in the answer: nothing opens, and that is no failure.
+    for (const QJsonValue &url : {QJsonValue(3), QJsonValue(QStringLiteral("file:///etc/passwd")),
+                                  QJsonValue(QStringLiteral("javascript:alert(1)")),
+                                  QJsonValue(QStringLiteral("ssh://host/"))}) {
+        server.answerNext("api/v1/web-link", jsonAnswer(200, {{QStringLiteral("url"), url}}));
+        EXPECT_EQ(run(account.openWebLink(QStringLiteral("/billing"), &owner)).finishedCount, 1);
+    }
     EXPECT_EQ(opened.size(), 1);
 }
 
