@@ -2,7 +2,7 @@
 #include "Config.h"
 #include "OllamaError.h"
 #include "TestSettings.h"
-#include "QtPrinters.h"
+#include "StreamEventPrinter.h"
 
 #include <gtest/gtest.h>
 

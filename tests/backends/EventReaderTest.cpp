@@ -1,7 +1,7 @@
 #include "LineSplitter.h"
 #include "NdjsonReader.h"
 #include "SseReader.h"
-#include "QtPrinters.h"
+#include "StreamEventPrinter.h"
 
 #include <gtest/gtest.h>
 

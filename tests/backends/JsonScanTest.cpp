@@ -5,7 +5,7 @@
 #include "JsonScan.h"
 #include "NdjsonReader.h"
 #include "SseReader.h"
-#include "QtPrinters.h"
+#include "StreamEventPrinter.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>

@@ -2,7 +2,7 @@
 
 #include "BackendError.h"
 #include "ConnectionCheck.h"
-#include "QtPrinters.h"
+#include "StreamEventPrinter.h"
 #include "StreamJob.h"
 
 #include <QStringList>
