@@ -123,7 +123,12 @@ StreamJob *CloudClient::stream(const ChatMessages &messages, const QString &kind
             }
         },
         .statusFailure = [client = *this](int status, const QString &body) { return client.statusFailure(status, body); },
-        .streamError = [](const QString &message) -> BackendError { return CloudError::server(message); },
+        .streamError = [name = name](const QString &message) -> BackendError {
+            return CloudError::server(message.isEmpty()
+                                          ? name + QStringLiteral(" stopped with an error before the answer was complete. "
+                                                                  "Try again.")
+                                          : message);
+        },
     };
     return new StreamJob(streamRequest(messages, kind), std::make_unique<SseReader>(), std::move(rules), parent);
 }

@@ -19,6 +19,7 @@ public:
     bool isMissing() const { return m_value == nullptr; }
     bool isObject() const { return is('{'); }
     bool isString() const { return is('"'); }
+    bool isNull() const { return is('n'); }
     // Whether the value is the literal true.
     bool isTrue() const { return is('t'); }
 

@@ -39,10 +39,13 @@ bool SseReader::readLine(QByteArrayView line, QList<StreamEvent> &events)
         return true;
     const JsonScan choices = object.member(QLatin1String("choices"));
     if (choices.isMissing()) {
-        const QString message = errorMessage(object.member(QLatin1String("error")));
-        if (message.isEmpty())
+        // A server that fails in the middle of an answer says so with an
+        // "error" member instead of "choices", then closes the stream: the
+        // answer is incomplete, whether or not the error says why.
+        const JsonScan error = object.member(QLatin1String("error"));
+        if (error.isMissing() || error.isNull())
             return true;
-        events.append({StreamEvent::Kind::error, message});
+        events.append({StreamEvent::Kind::error, errorMessage(error)});
         return false;
     }
     const JsonScan content =

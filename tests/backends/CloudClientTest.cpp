@@ -203,6 +203,14 @@ TEST_F(CloudClientTest, AnErrorEventInTheStreamFailsTheRequest)
     EXPECT_EQ(*recorder->error->cloud(),
               CloudError::server("The server had an error while processing your request. Sorry about that!"));
     EXPECT_EQ(recorder->finishedCount, 0);
+
+    // An error that gives no reason still fails, with a sentence of our own.
+    server.enqueue(ScriptedResponse::stream({StreamBodies::sseChunk("Partial "), "data: {\"error\": {\"code\": 500}}\n\n"}, 10));
+    const auto silent = run(CloudClient::grok());
+    ASSERT_TRUE(silent->error && silent->error->cloud());
+    EXPECT_EQ(silent->error->description(),
+              QStringLiteral("Grok stopped with an error before the answer was complete. Try again."));
+    EXPECT_EQ(silent->finishedCount, 0);
 }
 
 TEST_F(CloudClientTest, ABodyCutOffAfterTheHeadIsPassedOnUnchanged)

@@ -141,10 +141,12 @@ TEST(SseReader, AnErrorEventEndsTheStreamWithItsMessage)
          "\"type\": \"server_error\"}}\n",
          {text("a"), error("The server had an error while processing your request. Sorry about that!")}},
         {"error string", "data: {\"error\":\"overloaded\"}\n", {text("a"), error("overloaded")}},
+        // An error that does not say why still ends the answer.
+        {"error without a message", "data: {\"error\":{\"code\":500}}\n", {text("a"), error("")}},
+        {"error that is a number", "data: {\"error\":500}\n", {text("a"), error("")}},
         // Not error events: skipped like any other unexpected line.
         {"error next to choices", "data: {\"error\":\"x\",\"choices\":[]}\n", {text("a"), text("b")}},
-        {"error without a message", "data: {\"error\":{\"code\":500}}\n", {text("a"), text("b")}},
-        {"error that is a number", "data: {\"error\":500}\n", {text("a"), text("b")}},
+        {"error that is null", "data: {\"error\":null}\n", {text("a"), text("b")}},
     };
     for (const auto &c : cases) {
         const QByteArray body = "data: {\"choices\":[{\"delta\":{\"content\":\"a\"}}]}\n" + c.event

@@ -27,10 +27,10 @@ QList<StreamEvent> referenceSse(const QByteArray &json)
     const auto choices = object.constFind(QLatin1String("choices"));
     if (choices == object.constEnd()) {
         const QJsonValue error = object.value(QLatin1String("error"));
+        if (error.isUndefined() || error.isNull())
+            return {};
         const QString message =
             error.isString() ? error.toString() : error.toObject().value(QLatin1String("message")).toString();
-        if (message.isEmpty())
-            return {};
         return {{Kind::error, message}};
     }
     const QJsonArray array = choices->toArray();
