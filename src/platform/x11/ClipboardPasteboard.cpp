@@ -67,38 +67,35 @@ std::optional<QString> ClipboardPasteboard::string() const
 
 void ClipboardPasteboard::clearContents()
 {
+    m_written.clear();
     if (QClipboard *clipboard = QGuiApplication::clipboard())
         clipboard->clear(QClipboard::Clipboard);
 }
 
-QMimeData *ClipboardPasteboard::copyOfCurrent() const
-{
-    auto *copy = new QMimeData;
-    for (const QString &type : types(0)) {
-        if (const auto bytes = data(0, type))
-            copy->setData(type, *bytes);
-    }
-    return copy;
-}
-
 void ClipboardPasteboard::setString(const QString &text)
 {
-    QClipboard *clipboard = QGuiApplication::clipboard();
-    if (!clipboard)
-        return;
-    QMimeData *mime = copyOfCurrent();
-    if (!mime->hasText())
-        mime->setText(text);
-    clipboard->setMimeData(mime, QClipboard::Clipboard);
+    PasteboardItem item;
+    item.setData(plainTextType(), text.toUtf8());
+    publish({item});
 }
 
 void ClipboardPasteboard::writeItems(const QList<PasteboardItem> &items)
 {
+    publish(items);
+}
+
+void ClipboardPasteboard::publish(const QList<PasteboardItem> &items)
+{
     QClipboard *clipboard = QGuiApplication::clipboard();
     if (!clipboard)
         return;
-    QMimeData *mime = copyOfCurrent();
-    for (const PasteboardItem &item : items) {
+    // Reading our own contents back from the clipboard races with the
+    // clearing before it; what Varnelo wrote is known here already.
+    if (!clipboard->ownsClipboard())
+        m_written.clear();
+    m_written += items;
+    auto *mime = new QMimeData;
+    for (const PasteboardItem &item : std::as_const(m_written)) {
         for (const QString &type : item.types()) {
             if (!mime->hasFormat(type))
                 mime->setData(type, item.data(type).value_or(QByteArray()));

@@ -8,8 +8,9 @@ class QMimeData;
 
 // The X11 clipboard through QClipboard. The clipboard holds one item at most:
 // all of its formats, copied byte for byte (the selection protocol's own
-// targets and Qt's synthetic image type are left out). Items written together
-// are merged into that one item, the first writer of a format winning. The
+// targets and Qt's synthetic image type are left out). Items Varnelo writes
+// after clearing are merged into that one item, the first writer of a format
+// winning; they are kept here, so writing never reads the clipboard back. The
 // change count counts every change Qt reports, by Varnelo or anyone else.
 class ClipboardPasteboard : public QObject, public Pasteboard
 {
@@ -33,8 +34,10 @@ public:
 
 private:
     const QMimeData *current() const;
-    // The current contents as a fresh QMimeData, to add formats to.
-    QMimeData *copyOfCurrent() const;
+    // Adds `items` to what Varnelo wrote since it last cleared (or since
+    // another application took the clipboard) and puts all of it on the clipboard.
+    void publish(const QList<PasteboardItem> &items);
 
     qint64 m_changeCount = 0;
+    QList<PasteboardItem> m_written;
 };
