@@ -5,6 +5,7 @@
 #include "Accessibility.h"
 #include "Desktop.h"
 #include "Paster.h"
+#include "Pasteboard.h"
 #include "SelectionGrabber.h"
 #include "SessionFixture.h"
 #include "Subject.h"
@@ -78,6 +79,7 @@ TEST_P(PasteE2E, ReplacesTheSelectionAndRestoresTheClipboard)
     AccessibilityPermission permission(platform(), false);
     ASSERT_TRUE(permission.isPermitted());
     Paster paster(platform(), permission);
+    const QStringList typesBefore = platform().pasteboard().types(0);
     paster.deliver(QStringLiteral("Replacement"), context.app);
 
     EXPECT_TRUE(QTest::qWaitFor([&] { return editorText(*subject) == replaced; }, 5000))
@@ -87,13 +89,23 @@ TEST_P(PasteE2E, ReplacesTheSelectionAndRestoresTheClipboard)
 
     // The restore comes 0.6 s after the keystroke; then another application
     // reads exactly what the user had.
+    // A read by the other application can come back short while the
+    // clipboard changes hands, so it reads until it sees every format.
     Desktop::Formats after;
-    ASSERT_TRUE(QTest::qWaitFor([&] {
+    const auto holdsEveryFormat = [&] {
+        for (auto it = userClipboard.cbegin(); it != userClipboard.cend(); ++it) {
+            if (after.value(it.key()) != it.value())
+                return false;
+        }
+        return true;
+    };
+    QTest::qWaitFor([&] {
         after = Desktop::readClipboardElsewhere();
-        return after.value(QStringLiteral("text/plain")) == userClipboard.value(QStringLiteral("text/plain"));
-    }, 5000));
+        return holdsEveryFormat();
+    }, 5000);
     for (auto it = userClipboard.cbegin(); it != userClipboard.cend(); ++it) {
-        ASSERT_TRUE(after.contains(it.key())) << it.key().toStdString();
+        ASSERT_TRUE(after.contains(it.key())) << it.key().toStdString() << " seen before the paste: "
+                                              << typesBefore.join(QLatin1Char(' ')).toStdString();
         EXPECT_EQ(after.value(it.key()), it.value()) << it.key().toStdString();
     }
 }
