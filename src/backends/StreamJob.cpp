@@ -134,6 +134,11 @@ bool StreamJob::deliver(const QList<StreamEvent> &events)
 
 void StreamJob::fail(const BackendError &error)
 {
+    // A job that already ended (cancelled, above all) reports nothing more;
+    // a failure known before sending arrives from the event loop, after a
+    // caller may have cancelled the job.
+    if (m_ended)
+        return;
     end();
     emit failed(error);
 }

@@ -293,6 +293,8 @@ void ChatViewModel::generate()
     });
     connect(job, &StreamJob::finished, this, [this, job] {
         job->deleteLater();
+        if (m_task != job)
+            return;
         // The answer is complete once the typewriter has revealed all of it.
         if (m_resultTyper.isEmpty())
             onRequestFinished();
@@ -301,7 +303,8 @@ void ChatViewModel::generate()
     });
     connect(job, &StreamJob::failed, this, [this, job](const BackendError &error) {
         job->deleteLater();
-        onRequestFailed(error);
+        if (m_task == job)
+            onRequestFailed(error);
     });
 }
 
@@ -496,6 +499,8 @@ void ChatViewModel::explain()
     connect(job, &StreamJob::piece, this, [this](const QString &piece) { m_explainTyper.push(piece); });
     connect(job, &StreamJob::finished, this, [this, job] {
         job->deleteLater();
+        if (m_explainTask != job)
+            return;
         if (m_explainTyper.isEmpty())
             onExplanationFinished();
         else
@@ -503,6 +508,8 @@ void ChatViewModel::explain()
     });
     connect(job, &StreamJob::failed, this, [this, job](const BackendError &error) {
         job->deleteLater();
+        if (m_explainTask != job)
+            return;
         m_explainTask = nullptr;
         m_explainTyper.flush();
         setExplainError(error.description());

@@ -485,3 +485,25 @@ TEST_F(ChatViewModelTest, UsageIsFetchedOnlyForASignedInAccountOnlyBuild)
     model.refreshUsage();
     EXPECT_FALSE(model.usage().isValid());
 }
+
+TEST_F(ChatViewModelTest, ARequestStoppedBeforeItCouldBeSentShowsNoFailure)
+{
+    // Without a key the request fails before sending anything; stopping it
+    // first must leave no trace, for the reply and for the explanation.
+    Config::setProvider(Config::Provider::gemini);
+    model.begin(QStringLiteral("Received text"), false);
+    model.begin(QString(), true);
+    model.setCommand(QStringLiteral("likho"));
+    model.generate();
+    model.stop();
+    QTest::qWait(100);
+    EXPECT_EQ(model.phase(), Phase::idle);
+    EXPECT_EQ(model.explainError(), std::nullopt);
+
+    // A new request started right after a stopped one is the one that counts.
+    model.generate();
+    model.stop();
+    model.generate();
+    ASSERT_TRUE(waitForPhase(Phase::failed));
+    EXPECT_EQ(model.failureText(), QStringLiteral("No Gemini API key set. Add one in Settings."));
+}
