@@ -82,6 +82,25 @@ TEST_F(PlatformE2E, DiagnoseReportsTheFocusedSelection)
     EXPECT_FALSE(json.value(QStringLiteral("copyFallback")).toBool());
 }
 
+// An X11 session whose D-Bus is gone: nothing can be read, and Varnelo
+// says so instead of ending.
+TEST_F(PlatformE2E, WithoutTheAccessibilityBusNothingIsReadAndNothingCrashes)
+{
+    QProcess varnelo;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), QStringLiteral("unix:path=/nonexistent/varnelo-bus"));
+    env.remove(QStringLiteral("AT_SPI_BUS_ADDRESS"));
+    varnelo.setProcessEnvironment(env);
+    varnelo.start(QStringLiteral(VARNELO_EXECUTABLE), {QStringLiteral("diagnose"), QStringLiteral("--json")});
+    ASSERT_TRUE(QTest::qWaitFor([&] { return varnelo.state() == QProcess::NotRunning; }, 15000));
+    EXPECT_EQ(varnelo.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(varnelo.exitCode(), 0);
+    const QJsonObject json = QJsonDocument::fromJson(varnelo.readAllStandardOutput()).object();
+    EXPECT_EQ(json.value(QStringLiteral("session")).toString(), QStringLiteral("x11"));
+    EXPECT_FALSE(json.value(QStringLiteral("permitted")).toBool());
+    EXPECT_TRUE(json.value(QStringLiteral("selectedText")).isNull());
+}
+
 struct SessionCase
 {
     const char *name;

@@ -4,6 +4,8 @@
 #include "AtspiFocusTracker.h"
 #include "X11Workspace.h"
 
+#include <QDBusConnection>
+#include <QDBusMessage>
 #include <QGuiApplication>
 #include <QScreen>
 
@@ -14,6 +16,7 @@
 namespace {
 
 constexpr int atspiStartupTimeoutMs = 2000;
+constexpr int busLookupTimeoutMs = 1000;
 constexpr int maxHitDepth = 32;
 
 // The system-wide element: only "AXFocusedUIElement" is answered.
@@ -63,12 +66,34 @@ AtspiHandle childAt(AtspiAccessible *accessible, int x, int y)
 
 } // namespace
 
+namespace {
+
+// libatspi ends the process when it cannot reach the accessibility bus, so
+// the bus is looked for first: given in the environment, or announced by the
+// session bus within a short time.
+bool accessibilityBusReachable()
+{
+    if (!qEnvironmentVariableIsEmpty("AT_SPI_BUS_ADDRESS"))
+        return true;
+    QDBusConnection session = QDBusConnection::sessionBus();
+    if (!session.isConnected())
+        return false;
+    QDBusMessage call = QDBusMessage::createMethodCall(QStringLiteral("org.a11y.Bus"), QStringLiteral("/org/a11y/bus"),
+                                                      QStringLiteral("org.a11y.Bus"), QStringLiteral("GetAddress"));
+    const QDBusMessage reply = session.call(call, QDBus::Block, busLookupTimeoutMs);
+    return reply.type() == QDBusMessage::ReplyMessage && !reply.arguments().isEmpty()
+           && !reply.arguments().first().toString().isEmpty();
+}
+
+} // namespace
+
 AtspiAccessibility::AtspiAccessibility(X11Workspace &workspace, SelectionMemory &selection, QObject *parent)
     : QObject(parent), m_workspace(workspace), m_selection(selection)
 {
-    atspi_init();
-    atspi_set_timeout(callTimeoutMs, atspiStartupTimeoutMs);
-    m_focus = new AtspiFocusTracker(this);
+    if (accessibilityBusReachable() && atspi_init() >= 0) {
+        atspi_set_timeout(callTimeoutMs, atspiStartupTimeoutMs);
+        m_focus = new AtspiFocusTracker(this);
+    }
     m_systemWide = std::make_shared<SystemWideElement>(*this);
 }
 
@@ -85,6 +110,8 @@ AXElementPtr AtspiAccessibility::focusedElement() const
     const auto app = m_workspace.frontmostApplication();
     if (!app || app->processId <= 0 || app->processId == qint32(::getpid()))
         return nullptr;
+    if (!m_focus)
+        return nullptr;
     AtspiHandle focused = m_focus->focusedIn(app->processId);
     if (!focused)
         return nullptr;
@@ -98,7 +125,7 @@ AXElementPtr AtspiAccessibility::elementAtPosition(float x, float y)
     const int rootY = int(y + origin.y());
     const quint64 window = m_workspace.windowAt(QPoint(rootX, rootY));
     const qint32 pid = m_workspace.windowPid(window);
-    if (pid <= 0 || pid == qint32(::getpid()))
+    if (!m_focus || pid <= 0 || pid == qint32(::getpid()))
         return nullptr;
     AtspiHandle app = AtspiFocusTracker::applicationOf(pid);
     if (!app)

@@ -37,6 +37,7 @@ private:
 
     X11Workspace &m_workspace;
     SelectionMemory &m_selection;
-    AtspiFocusTracker *m_focus;
+    // Null when the accessibility bus cannot be reached: then nothing is read.
+    AtspiFocusTracker *m_focus = nullptr;
     AXElementPtr m_systemWide;
 };
