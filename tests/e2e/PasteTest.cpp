@@ -110,6 +110,42 @@ TEST_P(PasteE2E, ReplacesTheSelectionAndRestoresTheClipboard)
     }
 }
 
+// A selection the user moved away from is never selected again: after
+// selecting "Hello", the user clicks to the end of the line and opens the
+// panel there; the text goes in at the caret and "Hello" stays.
+TEST_P(PasteE2E, AnAbandonedSelectionIsNotReplaced)
+{
+    TestSettings settings;
+    std::unique_ptr<Subject> subject;
+    if (GetParam().mousepad)
+        subject = Subject::mousepad(sampleText);
+    else
+        subject = Subject::editor(QStringLiteral("Paste"), sampleText, {QStringLiteral("--select"), QStringLiteral("0,5")});
+    ASSERT_TRUE(subject->waitForWindow());
+    ASSERT_TRUE(subject->activate());
+    if (GetParam().mousepad)
+        Desktop::xdotool({QStringLiteral("key"), QStringLiteral("--delay"), QStringLiteral("30"),
+                          QStringLiteral("ctrl+Home"), QStringLiteral("shift+ctrl+Right")});
+    SelectionGrabber grabber(platform());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return grabber.capture().selectedText == QStringLiteral("Hello"); }, 10000));
+
+    Desktop::xdotool({QStringLiteral("key"), QStringLiteral("End")});
+    FocusContext context;
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        context = grabber.capture();
+        return !context.selectedText.has_value();
+    }, 5000));
+    auto primary = Desktop::ClipboardOwner::primarySelection();
+    ASSERT_TRUE(primary->isReady());
+
+    AccessibilityPermission permission(platform(), false);
+    Paster paster(platform(), permission);
+    paster.deliver(QStringLiteral(" again"), context.app);
+    const QString expected = QStringLiteral("Hello brave new world again\nSecond line of the note\n");
+    EXPECT_TRUE(QTest::qWaitFor([&] { return editorText(*subject) == expected; }, 5000))
+        << "editor text: " << editorText(*subject).toStdString();
+}
+
 INSTANTIATE_TEST_SUITE_P(Editors, PasteE2E,
                          ::testing::Values(PasteCase{"mousepad", true}, PasteCase{"qtEditor", false}),
                          [](const ::testing::TestParamInfo<PasteCase> &info) { return std::string(info.param.name); });

@@ -2,6 +2,7 @@
 
 #include "AtspiElement.h"
 #include "AtspiFocusTracker.h"
+#include "SelectionMemory.h"
 #include "X11Workspace.h"
 
 #include <QDBusConnection>
@@ -113,6 +114,9 @@ AXElementPtr AtspiAccessibility::focusedElement() const
     if (!m_focus)
         return nullptr;
     AtspiHandle focused = m_focus->focusedIn(app->processId);
+    // A new look at the focus: a selection remembered in another element
+    // no longer belongs to what the user is working on.
+    m_selection.keepOnlyFor(focused.get());
     if (!focused)
         return nullptr;
     return std::make_shared<AtspiElement>(std::move(focused), m_selection, primaryOrigin());

@@ -30,6 +30,12 @@ void SelectionMemory::forget()
     m_entry.reset();
 }
 
+void SelectionMemory::keepOnlyFor(void *accessible)
+{
+    if (m_entry && m_entry->accessible.get() != accessible)
+        m_entry.reset();
+}
+
 bool SelectionMemory::reselectIn(qint32 pid)
 {
     if (!m_entry || !m_entry->accessible || m_entry->accessible.processId() != pid)
@@ -41,7 +47,9 @@ bool SelectionMemory::reselectIn(qint32 pid)
     bool selected = false;
     GError *error = nullptr;
     const gint count = atspi_text_get_n_selections(text, &error);
-    if (!error && count == 0) {
+    const gint caret = error ? -1 : atspi_text_get_caret_offset(text, &error);
+    const bool caretAtRange = caret == m_entry->start || caret == m_entry->end;
+    if (!error && count == 0 && caretAtRange) {
         gchar *there = atspi_text_get_text(text, m_entry->start, m_entry->end, &error);
         if (!error && there && QString::fromUtf8(there) == m_entry->text)
             selected = atspi_text_set_selection(text, 0, m_entry->start, m_entry->end, &error)
