@@ -168,8 +168,17 @@ int runConfigCommand(const QStringList &args)
     }
     if (action == QStringLiteral("set")) {
         if (p.size() != 3)
-            throw UsageError(QStringLiteral("Usage: varnelo config set KEY VALUE."));
-        storeValue(findKey(p.at(1)), p.at(2));
+            throw UsageError(QStringLiteral("Usage: varnelo config set KEY VALUE (or - to read VALUE from standard input)."));
+        const SettingKey &key = findKey(p.at(1));
+        // "-" reads the value from standard input, so a key or token need not
+        // stand on the command line, in the shell's history and the process list.
+        QString value = p.at(2);
+        if (value == QStringLiteral("-")) {
+            value = Console::readAllInput();
+            while (value.endsWith(QLatin1Char('\n')) || value.endsWith(QLatin1Char('\r')))
+                value.chop(1);
+        }
+        storeValue(key, value);
         return 0;
     }
     if (action == QStringLiteral("unset")) {

@@ -124,7 +124,10 @@ TEST_F(CommandLineTest, ConfigReadsAndWritesSettingsAndNeverPrintsSecrets)
     EXPECT_EQ(config({QStringLiteral("get"), QStringLiteral("provider")}).out, QStringLiteral("ollama\n"));
     EXPECT_EQ(config({QStringLiteral("get"), QStringLiteral("enabledLanguages")}).out, QStringLiteral("en,bn\n"));
 
-    ASSERT_EQ(config({QStringLiteral("set"), QStringLiteral("geminiKey"), QStringLiteral("  AIza-secret \n")}).status, 0);
+    // A key read from standard input never stands on the command line.
+    ASSERT_EQ(varnelo({QStringLiteral("config"), QStringLiteral("set"), QStringLiteral("geminiKey"), QStringLiteral("-")},
+                      "  AIza-secret \n").status,
+              0);
     const Outcome key = config({QStringLiteral("get"), QStringLiteral("geminiKey")});
     EXPECT_EQ(key.out, QStringLiteral("set\n"));
     QFile file(home.filePath(QStringLiteral("varnelo/settings.json")));

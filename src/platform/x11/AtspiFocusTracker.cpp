@@ -100,8 +100,11 @@ AtspiHandle AtspiFocusTracker::focusedIn(qint32 pid) const
 {
     if (pid <= 0)
         return {};
-    if (m_lastFocused && m_lastFocused.processId() == pid && hasState(m_lastFocused.get(), ATSPI_STATE_FOCUSED))
-        return m_lastFocused;
+    // Our own reference: a focus event handled while libatspi waits for an
+    // answer may replace m_lastFocused under our feet.
+    const AtspiHandle last = m_lastFocused;
+    if (last && last.processId() == pid && hasState(last.get(), ATSPI_STATE_FOCUSED))
+        return last;
 
     AtspiHandle app = applicationOf(pid);
     if (!app)

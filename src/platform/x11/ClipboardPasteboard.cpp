@@ -12,12 +12,11 @@ ClipboardPasteboard::ClipboardPasteboard(QObject *parent) : QObject(parent)
 
 bool ClipboardPasteboard::isMetaType(const QString &type)
 {
-    static const QStringList meta = {
-        QStringLiteral("TARGETS"),      QStringLiteral("MULTIPLE"),
-        QStringLiteral("TIMESTAMP"),    QStringLiteral("SAVE_TARGETS"),
-        QStringLiteral("application/x-qt-image"),
-    };
-    return meta.contains(type);
+    // Content travels under MIME types (Qt names the classic text targets
+    // text/plain). Names without a slash are the selection protocol's own
+    // targets: TARGETS, TIMESTAMP, MULTIPLE, SAVE_TARGETS, and actions such as
+    // DELETE, which asking for would make the owner delete its selection.
+    return !type.contains(QLatin1Char('/')) || type == QLatin1String("application/x-qt-image");
 }
 
 QString ClipboardPasteboard::plainTextType() const
@@ -54,7 +53,12 @@ std::optional<QByteArray> ClipboardPasteboard::data(qsizetype index, const QStri
     const QMimeData *mime = current();
     if (index != 0 || !mime || isMetaType(type) || !mime->hasFormat(type))
         return std::nullopt;
-    return mime->data(type);
+    // Qt answers a conversion the owner refused (or never answered) with no
+    // bytes: that type has no data.
+    QByteArray bytes = mime->data(type);
+    if (bytes.isEmpty())
+        return std::nullopt;
+    return bytes;
 }
 
 std::optional<QString> ClipboardPasteboard::string() const
