@@ -58,6 +58,7 @@ private:
     quint64 m_heldFlags = 0;
     bool m_capsLocked = false;
     bool m_leftDown = false;
+    bool m_dragReported = false;
     int m_clickCount = 0;
     QElapsedTimer m_lastClick;
     QPoint m_lastClickAt;
