@@ -9,21 +9,17 @@
 namespace {
 
 // Collects an error body: every line, joined with nothing in between.
-class JoinedLines : public EventReader
+// An error body is kept up to this size: its first 200 characters are all
+// anyone shows, and a server must not make Varnelo hold an endless one.
+constexpr qsizetype maxErrorBody = 64 * 1024;
+
+// The error body's lines joined without separators, which is the body
+// without its line breaks.
+QString joinedLines(QByteArray body)
 {
-public:
-    explicit JoinedLines(QByteArray &out) : m_out(out) {}
-
-protected:
-    bool readLine(QByteArrayView line, QList<StreamEvent> &) override
-    {
-        m_out.append(line);
-        return true;
-    }
-
-private:
-    QByteArray &m_out;
-};
+    body.removeIf([](char c) { return c == '\n' || c == '\r'; });
+    return QString::fromUtf8(body);
+}
 
 } // namespace
 
@@ -70,14 +66,16 @@ void StreamJob::end()
 void StreamJob::onHead(int status)
 {
     m_status = status;
-    if (status != 200)
-        m_reader = std::make_unique<JoinedLines>(m_errorBody);
 }
 
 void StreamJob::onBody(const QByteArray &bytes)
 {
     if (m_ended)
         return;
+    if (m_status != 200) {
+        m_errorBody.append(bytes.left(maxErrorBody - m_errorBody.size()));
+        return;
+    }
     QList<StreamEvent> events;
     m_reader->feed(bytes, events);
     deliver(events);
@@ -87,14 +85,14 @@ void StreamJob::onCompleted()
 {
     if (m_ended)
         return;
+    if (m_status != 200) {
+        fail(m_rules.statusFailure(m_status, joinedLines(m_errorBody)));
+        return;
+    }
     QList<StreamEvent> events;
     m_reader->finish(events);
     if (!deliver(events))
         return;
-    if (m_status != 200) {
-        fail(m_rules.statusFailure(m_status, QString::fromUtf8(m_errorBody)));
-        return;
-    }
     m_ended = true;
     emit finished();
 }

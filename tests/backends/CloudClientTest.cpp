@@ -160,6 +160,13 @@ TEST_F(CloudClientTest, AMultiLineErrorBodyIsJoinedWithoutLineBreaks)
     const auto recorder = run(CloudClient::grok());
     ASSERT_TRUE(recorder->error && recorder->error->cloud());
     EXPECT_EQ(*recorder->error->cloud(), CloudError::http("Grok", 500, "line oneline twoline three"));
+
+    // An error page of one enormous line is still the server's error, not a
+    // reading failure; only its beginning is kept.
+    server.enqueue(ScriptedResponse::body(502, QByteArray(3 * 1024 * 1024, 'x'), "text/html"));
+    const auto huge = run(CloudClient::grok());
+    ASSERT_TRUE(huge->error && huge->error->cloud()) << huge->error->description().toStdString();
+    EXPECT_EQ(huge->error->description(), QStringLiteral("Grok error 502: ") + QString(200, QLatin1Char('x')));
 }
 
 TEST_F(CloudClientTest, StreamsPiecesThatArriveCutAnywhere)
