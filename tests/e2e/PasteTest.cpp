@@ -28,6 +28,24 @@ struct PasteCase
 class PasteE2E : public SessionFixture, public ::testing::WithParamInterface<PasteCase>
 {
 protected:
+    // The editor of this case, in front, showing the sample text with
+    // "Hello" selected; null when it did not come up.
+    std::unique_ptr<Subject> openWithHelloSelected() const
+    {
+        std::unique_ptr<Subject> subject;
+        if (GetParam().mousepad)
+            subject = Subject::mousepad(sampleText);
+        else
+            subject = Subject::editor(QStringLiteral("Paste"), sampleText,
+                                      {QStringLiteral("--select"), QStringLiteral("0,5")});
+        if (!subject->waitForWindow() || !subject->activate())
+            return nullptr;
+        if (GetParam().mousepad)
+            Desktop::xdotool({QStringLiteral("key"), QStringLiteral("--delay"), QStringLiteral("30"),
+                              QStringLiteral("ctrl+Home"), QStringLiteral("shift+ctrl+Right")});
+        return subject;
+    }
+
     // The editor's whole text: its own report, or Mousepad's text as the
     // accessibility tree shows it.
     QString editorText(const Subject &subject) const
@@ -48,16 +66,8 @@ TEST_P(PasteE2E, ReplacesTheSelectionAndRestoresTheClipboard)
     auto owner = Desktop::ClipboardOwner::clipboard(userClipboard);
     ASSERT_TRUE(owner->isReady());
 
-    std::unique_ptr<Subject> subject;
-    if (GetParam().mousepad)
-        subject = Subject::mousepad(sampleText);
-    else
-        subject = Subject::editor(QStringLiteral("Paste"), sampleText, {QStringLiteral("--select"), QStringLiteral("0,5")});
-    ASSERT_TRUE(subject->waitForWindow());
-    ASSERT_TRUE(subject->activate());
-    if (GetParam().mousepad)
-        Desktop::xdotool({QStringLiteral("key"), QStringLiteral("--delay"), QStringLiteral("30"),
-                          QStringLiteral("ctrl+Home"), QStringLiteral("shift+ctrl+Right")});
+    const std::unique_ptr<Subject> subject = openWithHelloSelected();
+    ASSERT_TRUE(subject);
 
     SelectionGrabber grabber(platform());
     FocusContext context;
@@ -116,16 +126,8 @@ TEST_P(PasteE2E, ReplacesTheSelectionAndRestoresTheClipboard)
 TEST_P(PasteE2E, AnAbandonedSelectionIsNotReplaced)
 {
     TestSettings settings;
-    std::unique_ptr<Subject> subject;
-    if (GetParam().mousepad)
-        subject = Subject::mousepad(sampleText);
-    else
-        subject = Subject::editor(QStringLiteral("Paste"), sampleText, {QStringLiteral("--select"), QStringLiteral("0,5")});
-    ASSERT_TRUE(subject->waitForWindow());
-    ASSERT_TRUE(subject->activate());
-    if (GetParam().mousepad)
-        Desktop::xdotool({QStringLiteral("key"), QStringLiteral("--delay"), QStringLiteral("30"),
-                          QStringLiteral("ctrl+Home"), QStringLiteral("shift+ctrl+Right")});
+    const std::unique_ptr<Subject> subject = openWithHelloSelected();
+    ASSERT_TRUE(subject);
     SelectionGrabber grabber(platform());
     ASSERT_TRUE(QTest::qWaitFor([&] { return grabber.capture().selectedText == QStringLiteral("Hello"); }, 10000));
 
