@@ -87,6 +87,22 @@ bool JsonValidator::value(int depth)
     }
 }
 
+// After a member or element: the container goes on (a comma, and the space
+// after it is skipped), ends with `closer`, or is broken.
+JsonValidator::Separator JsonValidator::separator(char closer)
+{
+    skipSpace();
+    if (m_p == m_end)
+        return Separator::broken;
+    const char next = *m_p++;
+    if (next == closer)
+        return Separator::closed;
+    if (next != ',')
+        return Separator::broken;
+    skipSpace();
+    return Separator::comma;
+}
+
 // After '{'.
 bool JsonValidator::object(int depth)
 {
@@ -110,15 +126,9 @@ bool JsonValidator::object(int depth)
         skipSpace();
         if (m_p == m_end || !value(depth))
             return false;
-        skipSpace();
-        if (m_p == m_end)
-            return false;
-        const char next = *m_p++;
-        if (next == '}')
-            return true;
-        if (next != ',')
-            return false;
-        skipSpace();
+        const Separator next = separator('}');
+        if (next != Separator::comma)
+            return next == Separator::closed;
     }
 }
 
@@ -135,15 +145,9 @@ bool JsonValidator::array(int depth)
     for (;;) {
         if (m_p == m_end || !value(depth))
             return false;
-        skipSpace();
-        if (m_p == m_end)
-            return false;
-        const char next = *m_p++;
-        if (next == ']')
-            return true;
-        if (next != ',')
-            return false;
-        skipSpace();
+        const Separator next = separator(']');
+        if (next != Separator::comma)
+            return next == Separator::closed;
     }
 }
 

@@ -27,6 +27,8 @@ private:
 
     void skipSpace();
     bool value(int depth);
+    enum class Separator { comma, closed, broken };
+    Separator separator(char closer);
     bool object(int depth);
     bool array(int depth);
     bool string();
