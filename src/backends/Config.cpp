@@ -75,9 +75,9 @@ Provider currentProvider()
     return Provider::ollama;
 }
 
-void setProvider(Provider provider)
+std::optional<SettingsError> setProvider(Provider provider)
 {
-    store().setString(Key::provider, rawValue(provider));
+    return store().setString(Key::provider, rawValue(provider));
 }
 
 QString serverURL()
@@ -145,7 +145,7 @@ QString accountURL()
     return bundleURL.value_or(QString());
 }
 
-void setAccountURL(const QString &text)
+std::optional<SettingsError> setAccountURL(const QString &text)
 {
     // Blanks, line breaks and slashes at either end go, in any mix, so input
     // made of nothing else removes the address.
@@ -158,32 +158,34 @@ void setAccountURL(const QString &text)
         --end;
     const QString value = text.mid(start, end - start);
     if (value.isEmpty())
-        store().remove(Key::accountURL);
-    else
-        store().setString(Key::accountURL, value);
+        return store().remove(Key::accountURL);
+    return store().setString(Key::accountURL, value);
 }
 
-void storeTrimmed(const QString &value, const QString &key)
+std::optional<SettingsError> storeTrimmed(const QString &value, const QString &key)
 {
     const QString trimmed = trimmedText(value);
     if (trimmed.isEmpty())
-        store().remove(key);
-    else
-        store().setString(key, trimmed);
+        return store().remove(key);
+    return store().setString(key, trimmed);
 }
 
-void adoptBundleCloudURL()
+std::optional<SettingsError> adoptBundleCloudURL()
 {
     const auto bundleURL = Bundle::string(Bundle::cloudURLKey);
     if (!bundleURL)
-        return;
+        return std::nullopt;
     if (Bundle::contains(Bundle::serverURLKey))
-        return;
+        return std::nullopt;
     if (store().string(Key::adoptedCloudURL) == bundleURL)
-        return;
-    store().setString(Key::provider, rawValue(Provider::account));
-    store().remove(Key::accountURL);
-    store().setString(Key::adoptedCloudURL, *bundleURL);
+        return std::nullopt;
+    // The adopted address is stored last, so it is only remembered once the
+    // switch itself was saved.
+    if (auto error = store().setString(Key::provider, rawValue(Provider::account)))
+        return error;
+    if (auto error = store().remove(Key::accountURL))
+        return error;
+    return store().setString(Key::adoptedCloudURL, *bundleURL);
 }
 
 QString choiceLabel(Provider provider, const std::optional<QString> &chosenGeminiModel)

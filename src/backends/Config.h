@@ -1,5 +1,7 @@
 #pragma once
 
+#include "SettingsError.h"
+
 #include <QList>
 #include <QString>
 
@@ -58,7 +60,8 @@ const QList<Choice> &choices();
 
 bool accountOnly();
 Provider currentProvider();
-void setProvider(Provider provider);
+// Each setter reports a change that could not be saved; nothing changed then.
+std::optional<SettingsError> setProvider(Provider provider);
 
 // The Ollama / office server address.
 QString serverURL();
@@ -74,13 +77,14 @@ QString accountEmail();
 QString storedOrBundle(const QString &settingsKey, const char *bundleKey);
 bool restoreClipboard();
 QString accountURL();
-void setAccountURL(const QString &text);
+std::optional<SettingsError> setAccountURL(const QString &text);
 // Stores `value` without surrounding blanks and line breaks under `key`, or
 // removes the key when nothing is left. Used for the token and the API keys.
-void storeTrimmed(const QString &value, const QString &key);
+std::optional<SettingsError> storeTrimmed(const QString &value, const QString &key);
 // Called once at start-up: switches a fresh account-only build (or one whose
-// account address changed) to the account service.
-void adoptBundleCloudURL();
+// account address changed) to the account service. Stops at the first change
+// that could not be saved, so the adoption is tried again at the next start.
+std::optional<SettingsError> adoptBundleCloudURL();
 
 QString choiceLabel(Provider provider, const std::optional<QString> &geminiModel = std::nullopt);
 bool isSelected(Provider provider, const std::optional<QString> &geminiModel = std::nullopt);

@@ -8,11 +8,120 @@
 #include <QSaveFile>
 #include <QStandardPaths>
 
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
 namespace {
 
 SettingsStore *g_override = nullptr;
 
 constexpr auto ownerOnly = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
+
+// What reading the settings file found.
+struct FileContents
+{
+    enum class State {
+        missing,
+        read,
+        // Not a JSON object: kept aside before the file is written again.
+        corrupt,
+        // Exists but cannot be read (no permission, a folder in its place).
+        unreadable,
+    };
+    State state = State::missing;
+    QJsonObject values;
+    QString reason;
+    QDateTime modified;
+    qint64 size = -1;
+};
+
+FileContents readFile(const QString &path)
+{
+    FileContents contents;
+    const QFileInfo info(path);
+    if (!info.exists() && !info.isSymLink())
+        return contents;
+    if (info.isDir()) {
+        contents.state = FileContents::State::unreadable;
+        contents.reason = QStringLiteral("a folder stands in its place");
+        return contents;
+    }
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        contents.state = file.error() == QFileDevice::OpenError && !QFileInfo::exists(path)
+                             ? FileContents::State::missing
+                             : FileContents::State::unreadable;
+        contents.reason = file.errorString();
+        return contents;
+    }
+    contents.modified = file.fileTime(QFileDevice::FileModificationTime);
+    contents.size = file.size();
+    const QByteArray bytes = file.readAll();
+    if (file.error() != QFileDevice::NoError) {
+        contents.state = FileContents::State::unreadable;
+        contents.reason = file.errorString();
+        return contents;
+    }
+    const QJsonDocument doc = QJsonDocument::fromJson(bytes);
+    if (doc.isObject()) {
+        contents.state = FileContents::State::read;
+        contents.values = doc.object();
+    } else {
+        contents.state = bytes.trimmed().isEmpty() ? FileContents::State::read : FileContents::State::corrupt;
+    }
+    return contents;
+}
+
+// An exclusive lock on a file beside the settings, held for one
+// read-modify-write. The system lets go of it when the process ends, so a
+// writer that dies never blocks the others.
+class WriteLock
+{
+public:
+    explicit WriteLock(const QString &path)
+    {
+        m_fd = ::open(QFile::encodeName(path).constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+        if (m_fd < 0) {
+            m_errno = errno;
+            return;
+        }
+        while (::flock(m_fd, LOCK_EX) != 0) {
+            if (errno == EINTR)
+                continue;
+            m_errno = errno;
+            ::close(m_fd);
+            m_fd = -1;
+            return;
+        }
+    }
+    ~WriteLock()
+    {
+        if (m_fd >= 0)
+            ::close(m_fd);
+    }
+    WriteLock(const WriteLock &) = delete;
+    WriteLock &operator=(const WriteLock &) = delete;
+
+    bool held() const { return m_fd >= 0; }
+    QString reason() const { return qt_error_string(m_errno); }
+
+private:
+    int m_fd = -1;
+    int m_errno = 0;
+};
+
+bool ensureFolder(const QString &folder)
+{
+    QDir dir(folder);
+    if (dir.exists())
+        return true;
+    if (!dir.mkpath(QStringLiteral(".")))
+        return false;
+    QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    return true;
+}
 
 } // namespace
 
@@ -44,27 +153,34 @@ void SettingsStore::reloadIfChanged() const
 {
     const QFileInfo info(m_path);
     if (!info.exists()) {
-        if (m_loadedSize != -1) {
-            m_values = {};
-            m_loadedSize = -1;
-            m_loadedModified = {};
-            m_unreadable = false;
-        }
+        m_values = {};
+        m_loadedSize = -1;
+        m_loadedModified = {};
         return;
     }
-    const QDateTime modified = info.lastModified();
-    if (info.size() == m_loadedSize && modified == m_loadedModified)
+    if (info.size() == m_loadedSize && info.lastModified() == m_loadedModified)
         return;
 
-    QFile file(m_path);
-    if (!file.open(QIODevice::ReadOnly))
+    const FileContents contents = readFile(m_path);
+    switch (contents.state) {
+    case FileContents::State::unreadable:
         return; // keep what we had; a later read tries again
-    const QByteArray bytes = file.readAll();
-    const QJsonDocument doc = QJsonDocument::fromJson(bytes);
-    m_values = doc.isObject() ? doc.object() : QJsonObject();
-    m_unreadable = !doc.isObject() && !bytes.trimmed().isEmpty();
-    m_loadedSize = info.size();
-    m_loadedModified = modified;
+    case FileContents::State::missing:
+    case FileContents::State::read:
+    case FileContents::State::corrupt:
+        m_values = contents.values;
+        m_loadedSize = contents.size;
+        m_loadedModified = contents.modified;
+        return;
+    }
+}
+
+void SettingsStore::remember(const QJsonObject &values) const
+{
+    m_values = values;
+    const QFileInfo written(m_path);
+    m_loadedSize = written.size();
+    m_loadedModified = written.lastModified();
 }
 
 std::optional<QString> SettingsStore::string(const QString &key) const
@@ -91,7 +207,11 @@ std::optional<qint64> SettingsStore::integer(const QString &key) const
     const QJsonValue v = m_values.value(key);
     if (!v.isDouble())
         return std::nullopt;
+    // Checked before converting: a number beyond what qint64 holds (1e300)
+    // has no integer value at all.
     const double d = v.toDouble();
+    if (!(d >= -double(largestInteger) && d <= double(largestInteger)))
+        return std::nullopt;
     const auto i = static_cast<qint64>(d);
     if (static_cast<double>(i) != d)
         return std::nullopt;
@@ -119,73 +239,75 @@ bool SettingsStore::contains(const QString &key) const
     return m_values.contains(key);
 }
 
-bool SettingsStore::setString(const QString &key, const QString &value)
+std::optional<SettingsError> SettingsStore::setString(const QString &key, const QString &value)
 {
-    return write(key, value);
+    return change(key, QJsonValue(value));
 }
 
-bool SettingsStore::setBoolean(const QString &key, bool value)
+std::optional<SettingsError> SettingsStore::setBoolean(const QString &key, bool value)
 {
-    return write(key, value);
+    return change(key, QJsonValue(value));
 }
 
-bool SettingsStore::setInteger(const QString &key, qint64 value)
+std::optional<SettingsError> SettingsStore::setInteger(const QString &key, qint64 value)
 {
-    return write(key, value);
+    if (value > largestInteger || value < -largestInteger)
+        return SettingsError::outOfRange(key, value);
+    return change(key, QJsonValue(value));
 }
 
-bool SettingsStore::setStringArray(const QString &key, const QStringList &value)
+std::optional<SettingsError> SettingsStore::setStringArray(const QString &key, const QStringList &value)
 {
-    return write(key, QJsonArray::fromStringList(value));
+    return change(key, QJsonArray::fromStringList(value));
 }
 
-bool SettingsStore::remove(const QString &key)
+std::optional<SettingsError> SettingsStore::remove(const QString &key)
 {
-    reloadIfChanged();
-    if (!m_values.contains(key))
-        return true;
-    m_values.remove(key);
-    return save();
+    return change(key, std::nullopt);
 }
 
-bool SettingsStore::write(const QString &key, const QJsonValue &value)
+std::optional<SettingsError> SettingsStore::change(const QString &key, const std::optional<QJsonValue> &value)
 {
-    reloadIfChanged();
-    m_values.insert(key, value);
-    return save();
-}
+    const QString folder = QFileInfo(m_path).absolutePath();
+    if (!ensureFolder(folder))
+        return SettingsError::notSaved(m_path, QStringLiteral("its folder could not be created"));
 
-bool SettingsStore::save() const
-{
-    const QFileInfo info(m_path);
-    QDir dir = info.absoluteDir();
-    if (!dir.exists()) {
-        if (!dir.mkpath(QStringLiteral(".")))
-            return false;
-        QFile::setPermissions(dir.absolutePath(), QFileDevice::ReadOwner | QFileDevice::WriteOwner
-                                                      | QFileDevice::ExeOwner);
+    const WriteLock lock(m_path + QStringLiteral(".lock"));
+    if (!lock.held())
+        return SettingsError::notSaved(m_path, lock.reason());
+
+    // Read afresh under the lock: another process may have written since.
+    const FileContents contents = readFile(m_path);
+    if (contents.state == FileContents::State::unreadable)
+        return SettingsError::unreadable(m_path, contents.reason);
+
+    QJsonObject values = contents.values;
+    if (value)
+        values.insert(key, *value);
+    else
+        values.remove(key);
+    if (contents.state != FileContents::State::corrupt && values == contents.values) {
+        remember(values);
+        return std::nullopt;
     }
 
     // A file we could not understand is kept aside rather than overwritten,
     // so nothing the user had is lost without a trace.
-    if (info.exists() && m_unreadable) {
+    if (contents.state == FileContents::State::corrupt) {
         const QString aside = m_path + QStringLiteral(".unreadable");
         QFile::remove(aside);
-        QFile::rename(m_path, aside);
-        m_unreadable = false;
+        if (!QFile::copy(m_path, aside))
+            return SettingsError::notSaved(m_path, QStringLiteral("the unreadable file could not be kept aside"));
     }
 
     QSaveFile file(m_path);
     if (!file.open(QIODevice::WriteOnly))
-        return false;
+        return SettingsError::notSaved(m_path, file.errorString());
     file.setPermissions(ownerOnly);
-    file.write(QJsonDocument(m_values).toJson(QJsonDocument::Indented));
-    if (!file.commit())
-        return false;
+    const QByteArray bytes = QJsonDocument(values).toJson(QJsonDocument::Indented);
+    if (file.write(bytes) != bytes.size() || !file.commit())
+        return SettingsError::notSaved(m_path, file.errorString());
     QFile::setPermissions(m_path, ownerOnly);
-
-    const QFileInfo written(m_path);
-    m_loadedSize = written.size();
-    m_loadedModified = written.lastModified();
-    return true;
+    remember(values);
+    return std::nullopt;
 }

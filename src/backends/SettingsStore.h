@@ -1,7 +1,9 @@
 #pragma once
 
-#include <QJsonObject>
+#include "SettingsError.h"
+
 #include <QDateTime>
+#include <QJsonObject>
 #include <QString>
 #include <QStringList>
 
@@ -10,9 +12,13 @@
 // The per-user settings store: a typed key/value file in the user's
 // configuration folder. Values are strings, booleans, integers or string
 // arrays; a read that asks for another type than the one stored answers
-// "absent". Every write replaces the file atomically, so an interrupted write
-// leaves the previous settings intact, and the file is readable by the user
-// alone. Changes made by another Varnelo process are picked up on the next read.
+// "absent". The file is readable by the user alone.
+//
+// Several Varnelo processes (the tray application, the command line) share the
+// file. Every write reads the file afresh under a lock held beside it, changes
+// its one key and replaces the file atomically, so a change made by another
+// process in the meantime is kept and an interrupted write leaves the previous
+// settings intact. Changes made elsewhere are picked up on the next read.
 class SettingsStore
 {
 public:
@@ -26,6 +32,10 @@ public:
     static void setShared(SettingsStore *store);
     static QString defaultFilePath();
 
+    // Integers are kept exactly up to this size either side of zero; a stored
+    // number beyond it reads as absent.
+    static constexpr qint64 largestInteger = qint64(1) << 53;
+
     QString filePath() const { return m_path; }
 
     std::optional<QString> string(const QString &key) const;
@@ -34,22 +44,22 @@ public:
     std::optional<QStringList> stringArray(const QString &key) const;
     bool contains(const QString &key) const;
 
-    // Each write returns false when the file could not be replaced; the new
-    // value still holds for this process.
-    bool setString(const QString &key, const QString &value);
-    bool setBoolean(const QString &key, bool value);
-    bool setInteger(const QString &key, qint64 value);
-    bool setStringArray(const QString &key, const QStringList &value);
-    bool remove(const QString &key);
+    // Each write reports why it could not be kept; then the file, and what
+    // this store reads, are unchanged.
+    std::optional<SettingsError> setString(const QString &key, const QString &value);
+    std::optional<SettingsError> setBoolean(const QString &key, bool value);
+    std::optional<SettingsError> setInteger(const QString &key, qint64 value);
+    std::optional<SettingsError> setStringArray(const QString &key, const QStringList &value);
+    std::optional<SettingsError> remove(const QString &key);
 
 private:
-    bool write(const QString &key, const QJsonValue &value);
+    // `value` absent removes the key.
+    std::optional<SettingsError> change(const QString &key, const std::optional<QJsonValue> &value);
     void reloadIfChanged() const;
-    bool save() const;
+    void remember(const QJsonObject &values) const;
 
     QString m_path;
     mutable QJsonObject m_values;
     mutable QDateTime m_loadedModified;
     mutable qint64 m_loadedSize = -1;
-    mutable bool m_unreadable = false;
 };

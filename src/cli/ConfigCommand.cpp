@@ -21,7 +21,7 @@ struct SettingKey
     // The value in effect, as the program sees it (defaults and fallbacks applied).
     std::function<QString()> effective;
     // Stores a value typed by the user; empty when the default store applies.
-    std::function<void(const QString &)> store;
+    std::function<std::optional<SettingsError>(const QString &)> store;
 };
 
 SettingsStore &settings()
@@ -66,15 +66,15 @@ const QList<SettingKey> &keys()
              const auto provider = Config::providerFromRaw(v);
              if (!provider)
                  throw UsageError(QStringLiteral("Unknown provider \"%1\"; choose ollama, gemini, grok or account.").arg(v));
-             Config::setProvider(*provider);
+             return Config::setProvider(*provider);
          }},
         {Key::model, Kind::text, false, [] { return Config::model(); }, {}},
         {Key::ollamaURL, Kind::text, false, [] { return Config::serverURL(); }, {}},
         {Key::geminiKey, Kind::text, true, [] { return Config::geminiKey(); },
-         [](const QString &v) { Config::storeTrimmed(v, Key::geminiKey); }},
+         [](const QString &v) { return Config::storeTrimmed(v, Key::geminiKey); }},
         {Key::geminiModel, Kind::text, false, [] { return Config::geminiModel(); }, {}},
         {Key::grokKey, Kind::text, true, [] { return Config::grokKey(); },
-         [](const QString &v) { Config::storeTrimmed(v, Key::grokKey); }},
+         [](const QString &v) { return Config::storeTrimmed(v, Key::grokKey); }},
         {Key::grokModel, Kind::text, false, [] { return Config::grokModel(); },
          [](const QString &v) {
              // Spaces and tabs around the model name are dropped, as in the settings window.
@@ -83,22 +83,22 @@ const QList<SettingKey> &keys()
                  ++s;
              while (e > s && (v.at(e - 1) == QLatin1Char(' ') || v.at(e - 1) == QLatin1Char('\t')))
                  --e;
-             settings().setString(Key::grokModel, v.mid(s, e - s));
+             return settings().setString(Key::grokModel, v.mid(s, e - s));
          }},
         {Key::restoreClipboard, Kind::boolean, false, [] { return boolText(Config::restoreClipboard()); }, {}},
         {Key::accountURL, Kind::text, false, [] { return Config::accountURL(); },
-         [](const QString &v) { Config::setAccountURL(v); }},
+         [](const QString &v) { return Config::setAccountURL(v); }},
         {Key::accountToken, Kind::text, true, [] { return Config::accountToken(); },
-         [](const QString &v) { Config::storeTrimmed(v, Key::accountToken); }},
+         [](const QString &v) { return Config::storeTrimmed(v, Key::accountToken); }},
         {Key::accountEmail, Kind::text, false, [] { return Config::accountEmail(); }, {}},
         {Key::adoptedCloudURL, Kind::text, false, [] { return storedText(Key::adoptedCloudURL); }, {}},
         {Key::outputLanguage, Kind::text, false, [] { return storedText(Key::outputLanguage, QStringLiteral("en")); },
-         [](const QString &v) { settings().setString(Key::outputLanguage, languageArgument(v).id); }},
+         [](const QString &v) { return settings().setString(Key::outputLanguage, languageArgument(v).id); }},
         {Key::enabledLanguages, Kind::list, false,
          [] { return OutputLanguage::enabledIDs().join(QLatin1Char(',')); },
-         [](const QString &v) { OutputLanguage::setEnabledIDs(parseLanguageList(v)); }},
+         [](const QString &v) { return OutputLanguage::setEnabledIDs(parseLanguageList(v)); }},
         {Key::explainLanguage, Kind::text, false, [] { return storedText(Key::explainLanguage, QStringLiteral("bn")); },
-         [](const QString &v) { settings().setString(Key::explainLanguage, languageArgument(v).id); }},
+         [](const QString &v) { return settings().setString(Key::explainLanguage, languageArgument(v).id); }},
         {Key::settingsTab, Kind::integer, false,
          [] { return QString::number(settings().integer(Key::settingsTab).value_or(0)); }, {}},
         {Key::axStaleEntryCleared, Kind::boolean, false,
@@ -119,31 +119,41 @@ const SettingKey &findKey(const QString &name)
     throw UsageError(QStringLiteral("Unknown setting \"%1\"; known settings: %2.").arg(name, names.join(QStringLiteral(", "))));
 }
 
-void storeValue(const SettingKey &key, const QString &value)
+qint64 parseInteger(const QString &key, const QString &value)
 {
-    if (key.store) {
-        key.store(value);
-        return;
-    }
+    bool ok = false;
+    const qint64 number = value.toLongLong(&ok);
+    if (!ok || number > SettingsStore::largestInteger || number < -SettingsStore::largestInteger)
+        throw UsageError(QStringLiteral("%1 is a whole number between %2 and %3, not \"%4\".")
+                             .arg(key, QString::number(-SettingsStore::largestInteger),
+                                  QString::number(SettingsStore::largestInteger), value));
+    return number;
+}
+
+std::optional<SettingsError> storeValue(const SettingKey &key, const QString &value)
+{
+    if (key.store)
+        return key.store(value);
     switch (key.kind) {
     case Kind::text:
-        settings().setString(key.name, value);
-        break;
+        return settings().setString(key.name, value);
     case Kind::boolean:
-        settings().setBoolean(key.name, parseBool(key.name, value));
-        break;
-    case Kind::integer: {
-        bool ok = false;
-        const qint64 number = value.toLongLong(&ok);
-        if (!ok)
-            throw UsageError(QStringLiteral("%1 is a whole number, not \"%2\".").arg(key.name, value));
-        settings().setInteger(key.name, number);
-        break;
-    }
+        return settings().setBoolean(key.name, parseBool(key.name, value));
+    case Kind::integer:
+        return settings().setInteger(key.name, parseInteger(key.name, value));
     case Kind::list:
-        settings().setStringArray(key.name, value.split(QLatin1Char(','), Qt::SkipEmptyParts));
-        break;
+        return settings().setStringArray(key.name, value.split(QLatin1Char(','), Qt::SkipEmptyParts));
     }
+    return std::nullopt;
+}
+
+// Exit status of a change: 0 when it was saved, else 1 after saying why.
+int reported(const std::optional<SettingsError> &error)
+{
+    if (!error)
+        return 0;
+    Console::errLine(error->description());
+    return 1;
 }
 
 } // namespace
@@ -178,14 +188,12 @@ int runConfigCommand(const QStringList &args)
             while (value.endsWith(QLatin1Char('\n')) || value.endsWith(QLatin1Char('\r')))
                 value.chop(1);
         }
-        storeValue(key, value);
-        return 0;
+        return reported(storeValue(key, value));
     }
     if (action == QStringLiteral("unset")) {
         if (p.size() != 2)
             throw UsageError(QStringLiteral("Usage: varnelo config unset KEY."));
-        settings().remove(findKey(p.at(1)).name);
-        return 0;
+        return reported(settings().remove(findKey(p.at(1)).name));
     }
     throw UsageError(QStringLiteral("Unknown config action \"%1\"; use get, set or unset.").arg(action));
 }

@@ -65,9 +65,9 @@ QStringList OutputLanguage::enabledIDs()
     return ids;
 }
 
-void OutputLanguage::setEnabledIDs(const QStringList &ids)
+std::optional<SettingsError> OutputLanguage::setEnabledIDs(const QStringList &ids)
 {
-    SettingsStore::shared().setStringArray(Config::Key::enabledLanguages,
+    return SettingsStore::shared().setStringArray(Config::Key::enabledLanguages,
                                            ids.isEmpty() ? QStringList{englishID} : ids);
 }
 

@@ -1,8 +1,12 @@
 #pragma once
 
+#include "SettingsError.h"
+
 #include <QList>
 #include <QString>
 #include <QStringList>
+
+#include <optional>
 
 // One row of the fixed table of output languages, and the rules
 // that resolve the settings "outputLanguage", "enabledLanguages" and
@@ -27,7 +31,8 @@ struct OutputLanguage
     // table (repeats kept); ["en"] when nothing is left. Never empty.
     static QStringList enabledIDs();
     // Stores `ids` unchanged under "enabledLanguages"; an empty list as ["en"].
-    static void setEnabledIDs(const QStringList &ids);
+    // Reports a change that could not be saved.
+    static std::optional<SettingsError> setEnabledIDs(const QStringList &ids);
     // The row in effect for finished text: the stored "outputLanguage"
     // (default "en") when it is enabled, else the first enabled id.
     static OutputLanguage current();

@@ -7,7 +7,9 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
@@ -105,6 +107,8 @@ TEST_F(CommandLineTest, MistakesAreOneLineErrorsWithStatusTwo)
         {QStringLiteral("config"), QStringLiteral("set"), QStringLiteral("provider"), QStringLiteral("Gemini")},
         {QStringLiteral("config"), QStringLiteral("set"), QStringLiteral("restoreClipboard"), QStringLiteral("yes")},
         {QStringLiteral("config"), QStringLiteral("set"), QStringLiteral("enabledLanguages"), QStringLiteral("en,xx")},
+        {QStringLiteral("config"), QStringLiteral("set"), QStringLiteral("settingsTab"), QStringLiteral("9223372036854775807")},
+        {QStringLiteral("config"), QStringLiteral("set"), QStringLiteral("settingsTab"), QStringLiteral("1e300")},
     };
     for (const QStringList &args : cases) {
         const Outcome run = varnelo(args);
@@ -146,6 +150,42 @@ TEST_F(CommandLineTest, ConfigReadsAndWritesSettingsAndNeverPrintsSecrets)
     EXPECT_EQ(config({QStringLiteral("get"), QStringLiteral("restoreClipboard")}).out, QStringLiteral("true\n"));
     ASSERT_EQ(config({QStringLiteral("set"), QStringLiteral("geminiKey"), QStringLiteral("  ")}).status, 0);
     EXPECT_EQ(config({QStringLiteral("get"), QStringLiteral("geminiKey")}).out, QStringLiteral("not set\n"));
+}
+
+TEST_F(CommandLineTest, ASettingThatCannotBeSavedEndsWithASentenceAndStatusOne)
+{
+    const QString path = home.filePath(QStringLiteral("varnelo/settings.json"));
+    ASSERT_TRUE(QDir().mkpath(path)); // a folder where the file belongs
+    const QString sentence = QStringLiteral("The settings file %1 could not be read (a folder stands in its place), so "
+                                            "it was left as it is and nothing was saved.\n")
+                                 .arg(path);
+    const QList<QStringList> changes = {
+        {QStringLiteral("set"), QStringLiteral("provider"), QStringLiteral("gemini")},
+        {QStringLiteral("set"), QStringLiteral("geminiKey"), QStringLiteral("AIza-key")},
+        {QStringLiteral("set"), QStringLiteral("settingsTab"), QStringLiteral("2")},
+        {QStringLiteral("set"), QStringLiteral("enabledLanguages"), QStringLiteral("en,fr")},
+        {QStringLiteral("unset"), QStringLiteral("model")},
+    };
+    for (const QStringList &change : changes) {
+        const Outcome run = varnelo(QStringList{QStringLiteral("config")} + change);
+        EXPECT_EQ(run.status, 1) << change.join(QLatin1Char(' ')).toStdString();
+        EXPECT_EQ(run.err, sentence);
+        EXPECT_TRUE(run.out.isEmpty());
+    }
+    EXPECT_TRUE(QFileInfo(path).isDir());
+}
+
+TEST_F(CommandLineTest, ANumberTooLargeInTheFileReadsAsTheDefault)
+{
+    const QString path = home.filePath(QStringLiteral("varnelo/settings.json"));
+    ASSERT_TRUE(QDir().mkpath(QFileInfo(path).absolutePath()));
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(R"({"settingsTab": 1e300})");
+    file.close();
+    const Outcome run = varnelo({QStringLiteral("config"), QStringLiteral("get"), QStringLiteral("settingsTab")});
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.out, QStringLiteral("0\n"));
 }
 
 TEST_F(CommandLineTest, SendsThroughTheOllamaServerAndReportsItsAbsence)
