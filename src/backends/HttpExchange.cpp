@@ -1,5 +1,6 @@
 #include "HttpExchange.h"
 
+#include "Redirects.h"
 #include "Timeouts.h"
 
 #include <QCoreApplication>
@@ -36,19 +37,26 @@ bool isStatusReport(QNetworkReply::NetworkError code)
 
 HttpExchange::HttpExchange(const PreparedRequest &request, QObject *parent)
     : QObject(parent)
+    , m_request(request)
     , m_idle(new QTimer(this))
 {
-    QNetworkRequest networkRequest(request.url);
-    for (const auto &[name, value] : request.headers)
-        networkRequest.setRawHeader(name, value);
-    // Timeouts are ours (an idle timer), so they report timedOut rather than a cancellation.
-    networkRequest.setTransferTimeout(0);
-
     m_idle->setSingleShot(true);
     m_idle->setInterval(Timeouts::effective(request.timeout));
     connect(m_idle, &QTimer::timeout, this, &HttpExchange::onTimeout);
+    send();
+}
 
-    m_reply = sharedManager().sendCustomRequest(networkRequest, request.method, request.body);
+void HttpExchange::send()
+{
+    QNetworkRequest networkRequest(m_request.url);
+    for (const auto &[name, value] : m_request.headers)
+        networkRequest.setRawHeader(name, value);
+    // Timeouts are ours (an idle timer), so they report timedOut rather than a cancellation.
+    networkRequest.setTransferTimeout(0);
+    // Redirects are ours too: Qt would turn a POST into a GET after 301 and 302.
+    networkRequest.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
+
+    m_reply = sharedManager().sendCustomRequest(networkRequest, m_request.method, m_request.body);
     connect(m_reply, &QNetworkReply::metaDataChanged, this, &HttpExchange::noteHead);
     connect(m_reply, &QNetworkReply::readyRead, this, &HttpExchange::readBody);
     connect(m_reply, &QNetworkReply::finished, this, &HttpExchange::onFinished);
@@ -68,12 +76,33 @@ void HttpExchange::abort()
 void HttpExchange::stop()
 {
     m_idle->stop();
+    dropReply();
+}
+
+void HttpExchange::dropReply()
+{
     if (QNetworkReply *reply = m_reply) {
         m_reply = nullptr;
         reply->disconnect(this);
         reply->abort();
         reply->deleteLater();
     }
+}
+
+// Sends the next hop when this head is a redirect Varnelo follows; the
+// redirect's own body is never read.
+bool HttpExchange::followRedirect(int status)
+{
+    if (m_hops >= Redirects::maxHops)
+        return false;
+    std::optional<PreparedRequest> next = Redirects::follow(m_request, status, m_reply->rawHeader("Location"));
+    if (!next)
+        return false;
+    ++m_hops;
+    m_request = std::move(*next);
+    dropReply();
+    send();
+    return true;
 }
 
 void HttpExchange::noteHead()
@@ -83,6 +112,8 @@ void HttpExchange::noteHead()
     m_idle->start();
     const QVariant status = m_reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
     if (m_headArrived || !status.isValid())
+        return;
+    if (followRedirect(status.toInt()))
         return;
     m_headArrived = true;
     emit headReceived(status.toInt());
@@ -94,8 +125,9 @@ void HttpExchange::readBody()
         return;
     m_idle->start();
     QPointer<HttpExchange> self(this);
+    QNetworkReply *reply = m_reply;
     noteHead();
-    if (!self || !m_reply)
+    if (!self || m_reply != reply)
         return;
     const QByteArray bytes = m_reply->readAll();
     if (!bytes.isEmpty())
@@ -107,10 +139,11 @@ void HttpExchange::onFinished()
     if (!m_reply)
         return;
     QPointer<HttpExchange> self(this);
-    readBody();
-    if (!self || !m_reply)
-        return;
     QNetworkReply *reply = m_reply;
+    readBody();
+    // Reading may have found a redirect and moved on to the next hop.
+    if (!self || m_reply != reply)
+        return;
     const QNetworkReply::NetworkError code = reply->error();
     const bool headArrived = m_headArrived;
     const QString text = reply->errorString();

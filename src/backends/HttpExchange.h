@@ -10,9 +10,10 @@ class QNetworkReply;
 class QTimer;
 
 // One HTTP request in flight on Varnelo's shared network access manager. It
-// reports the response head, each piece of the body as it arrives, then
-// exactly one of completed or failed. When no data arrives for the request's
-// timeout it fails with timedOut. abort() (or destruction) stops it silently.
+// follows redirects (see Redirects), then reports the final response's head,
+// each piece of its body as it arrives, and exactly one of completed or
+// failed. When no data arrives for the request's timeout it fails with
+// timedOut. abort() (or destruction) stops it silently.
 class HttpExchange : public QObject
 {
     Q_OBJECT
@@ -26,7 +27,7 @@ public:
     bool headArrived() const { return m_headArrived; }
 
 signals:
-    // The response head: its HTTP status.
+    // The final response's head: its HTTP status.
     void headReceived(int status);
     void bodyReceived(const QByteArray &bytes);
     void completed();
@@ -34,12 +35,17 @@ signals:
     void failed(const NetworkError &error, bool duringBody);
 
 private:
+    void send();
+    bool followRedirect(int status);
+    void dropReply();
     void noteHead();
     void readBody();
     void onFinished();
     void onTimeout();
     void stop();
 
+    PreparedRequest m_request; // the request of the current hop
+    int m_hops = 0;
     QPointer<QNetworkReply> m_reply;
     QTimer *m_idle = nullptr;
     bool m_headArrived = false;

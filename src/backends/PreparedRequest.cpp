@@ -2,6 +2,8 @@
 
 #include <QJsonDocument>
 
+#include <algorithm>
+
 namespace {
 
 bool isCredential(const QByteArray &name)
@@ -46,6 +48,17 @@ void PreparedRequest::setHeader(const QByteArray &name, const QByteArray &value)
         }
     }
     headers.append({name, value});
+}
+
+void PreparedRequest::removeHeader(const QByteArray &name)
+{
+    headers.removeIf([&name](const auto &header) { return header.first.compare(name, Qt::CaseInsensitive) == 0; });
+}
+
+bool PreparedRequest::carriesCredentials() const
+{
+    return std::any_of(headers.cbegin(), headers.cend(),
+                       [](const auto &header) { return isCredential(header.first) && !header.second.isEmpty(); });
 }
 
 QString PreparedRequest::describe() const

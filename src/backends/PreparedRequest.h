@@ -22,6 +22,9 @@ struct PreparedRequest
     // The header's value, or an empty array.
     QByteArray header(const QByteArray &name) const;
     void setHeader(const QByteArray &name, const QByteArray &value);
+    void removeHeader(const QByteArray &name);
+    // True when a key or token travels in the headers.
+    bool carriesCredentials() const;
 
     // Method, address and timeout, the headers with keys and tokens masked,
     // then the JSON body indented.

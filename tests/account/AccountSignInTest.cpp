@@ -1,5 +1,8 @@
 #include "AccountFixture.h"
+#include "BackendError.h"
+#include "CloudClient.h"
 #include "LinkWaitJob.h"
+#include "StreamJob.h"
 
 #include <QJsonDocument>
 
@@ -187,6 +190,62 @@ TEST_F(AccountSignInTest, VerifyAnswerWithoutTokenRemovesTheStoredOne)
     EXPECT_FALSE(hasStored(Key::accountToken));
     EXPECT_EQ(stored(Key::accountEmail), typed);
     EXPECT_EQ(signedIn.count(), 1);
+}
+
+// The website moved: its old address answers every request with a redirect
+// to the same path at the new one.
+TEST_F(AccountSignInTest, EveryRequestFollowsTheWebsitesRedirects)
+{
+    TestHttpServer oldSite;
+    ASSERT_TRUE(oldSite.listen());
+    int status = 301;
+    oldSite.setFallback([&](const RecordedRequest &request) {
+        ScriptedResponse moved = ScriptedResponse::body(status, "moved", "text/plain");
+        moved.headers.append(std::pair<QByteArray, QByteArray>(
+            "Location", server.url(QString::fromUtf8(request.path.mid(4))).toEncoded()));
+        return moved;
+    });
+    settings.store().setString(Key::accountURL, oldSite.url(QStringLiteral("/old")).toString());
+
+    for (int code : {301, 302, 307, 308}) {
+        SCOPED_TRACE(code);
+        status = code;
+        settings.store().remove(Key::accountToken);
+        const Outcome started = run(Account::startCode(email, &owner));
+        EXPECT_EQ(started.finishedCount, 1) << started.description().toStdString();
+        const Outcome verified = run(account.verify(email, QStringLiteral("123456"), &owner));
+        ASSERT_EQ(verified.finishedCount, 1) << verified.description().toStdString();
+        EXPECT_EQ(stored(Key::accountToken), server.script.token);
+        const Outcome info = run(Account::fetchInfo(&owner));
+        EXPECT_EQ(info.finishedCount, 1) << info.description().toStdString();
+
+        StreamJob *chat = CloudClient::account().stream({{QStringLiteral("user"), QStringLiteral("ami kal ashbo na")}},
+                                                        QStringLiteral("rewrite"), &owner);
+        QString text;
+        bool ended = false;
+        QObject::connect(chat, &StreamJob::piece, chat, [&](const QString &piece) { text += piece; });
+        QObject::connect(chat, &StreamJob::finished, chat, [&] { ended = true; });
+        QObject::connect(chat, &StreamJob::failed, chat, [&](const BackendError &error) {
+            ended = true;
+            text = error.description();
+        });
+        ASSERT_TRUE(QTest::qWaitFor([&] { return ended; }, 5000));
+        EXPECT_EQ(text, QStringLiteral("Hello there."));
+
+        // Each request arrived at the new address with its method, body and token.
+        const QList<RecordedRequest> arrived = server.requests().mid(server.requests().size() - 4);
+        ASSERT_EQ(arrived.size(), 4);
+        EXPECT_EQ(arrived.at(0).path, "/api/v1/auth/start");
+        EXPECT_EQ(arrived.at(0).json(), (QJsonObject{{QStringLiteral("email"), email}}));
+        EXPECT_EQ(arrived.at(1).method, "POST");
+        EXPECT_EQ(arrived.at(1).json().value(QStringLiteral("code")).toString(), QStringLiteral("123456"));
+        EXPECT_EQ(arrived.at(2).path, "/api/v1/me");
+        EXPECT_EQ(arrived.at(2).header("Authorization"), "Bearer " + server.script.token.toUtf8());
+        EXPECT_EQ(arrived.at(3).method, "POST");
+        EXPECT_EQ(arrived.at(3).header("X-Morvanta-Kind"), "rewrite");
+        EXPECT_EQ(arrived.at(3).json().value(QStringLiteral("model")).toString(), QStringLiteral("morvanta"));
+    }
+    EXPECT_EQ(oldSite.requests().size(), 16);
 }
 
 TEST_F(AccountSignInTest, LinkWaitPollsUntilTheLinkIsUsed)

@@ -4,6 +4,7 @@
 //
 //   varnelo-test-server --ollama-port 11434 --reply "Hello there." --lifetime 120
 //   varnelo-test-server --openai-port 0 --reply "Hi" --piece-delay-ms 50
+//   varnelo-test-server --ollama-port 0 --moved-from /old --moved-status 302
 #include "StreamBodies.h"
 #include "TestHttpServer.h"
 
@@ -15,6 +16,7 @@
 
 #include <cstdio>
 #include <memory>
+#include <optional>
 
 namespace {
 
@@ -28,7 +30,23 @@ struct Script
     int status = 200;
     QByteArray errorBody;
     QStringList models;
+    // Paths below this prefix answer with a redirect to the path without it.
+    QByteArray movedFrom;
+    int movedStatus = 301;
 };
+
+// The server moved: "/old/api/chat" answers with a redirect to "/api/chat".
+std::optional<ScriptedResponse> moved(const RecordedRequest &request, const Script &script)
+{
+    if (script.movedFrom.isEmpty() || !request.path.startsWith(script.movedFrom + '/'))
+        return std::nullopt;
+    ScriptedResponse response = ScriptedResponse::body(script.movedStatus, "Moved", "text/plain");
+    QByteArray location = request.path.mid(script.movedFrom.size());
+    if (!request.query.isEmpty())
+        location += '?' + request.query;
+    response.headers.append(std::pair<QByteArray, QByteArray>("Location", location));
+    return response;
+}
 
 ScriptedResponse streamed(const QByteArray &body, const Script &script, const QByteArray &contentType)
 {
@@ -45,6 +63,8 @@ ScriptedResponse streamed(const QByteArray &body, const Script &script, const QB
 
 ScriptedResponse ollama(const RecordedRequest &request, const Script &script)
 {
+    if (auto redirect = moved(request, script))
+        return *redirect;
     if (request.method == "GET" && request.path.endsWith("/api/version"))
         return ScriptedResponse::body(200, "{\"version\":\"0.0.0-test\"}");
     if (request.method == "GET" && request.path.endsWith("/api/tags")) {
@@ -65,6 +85,8 @@ ScriptedResponse ollama(const RecordedRequest &request, const Script &script)
 
 ScriptedResponse openAI(const RecordedRequest &request, const Script &script)
 {
+    if (auto redirect = moved(request, script))
+        return *redirect;
     if (request.method == "POST" && request.path.endsWith("/chat/completions")) {
         if (script.status != 200)
             return ScriptedResponse::body(script.status, script.errorBody);
@@ -106,7 +128,9 @@ int main(int argc, char **argv)
     const QCommandLineOption errorBody(QStringLiteral("error-body"), QStringLiteral("Body sent with --status."), QStringLiteral("text"), QString());
     const QCommandLineOption models(QStringLiteral("models"), QStringLiteral("Comma-separated installed models."), QStringLiteral("names"), QStringLiteral("gemma3:12b"));
     const QCommandLineOption lifetime(QStringLiteral("lifetime"), QStringLiteral("Seconds before the server stops by itself."), QStringLiteral("seconds"), QStringLiteral("120"));
-    parser.addOptions({ollamaPort, openAIPort, reply, repeat, delay, status, errorBody, models, lifetime});
+    const QCommandLineOption movedFrom(QStringLiteral("moved-from"), QStringLiteral("Answer paths below this prefix with a redirect to the path without it."), QStringLiteral("prefix"));
+    const QCommandLineOption movedStatus(QStringLiteral("moved-status"), QStringLiteral("The status of those redirects (301, 302, 307, 308)."), QStringLiteral("code"), QStringLiteral("301"));
+    parser.addOptions({ollamaPort, openAIPort, reply, repeat, delay, status, errorBody, models, lifetime, movedFrom, movedStatus});
     parser.process(app);
 
     Script script;
@@ -119,6 +143,10 @@ int main(int argc, char **argv)
     script.status = parser.value(status).toInt();
     script.errorBody = parser.value(errorBody).toUtf8();
     script.models = parser.value(models).split(QLatin1Char(','), Qt::SkipEmptyParts);
+    script.movedFrom = parser.value(movedFrom).toUtf8();
+    while (script.movedFrom.endsWith('/'))
+        script.movedFrom.chop(1);
+    script.movedStatus = parser.value(movedStatus).toInt();
     const auto life = std::chrono::seconds(qBound(1, parser.value(lifetime).toInt(), 3600));
 
     if (!parser.isSet(ollamaPort) && !parser.isSet(openAIPort)) {
