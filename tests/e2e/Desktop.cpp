@@ -5,6 +5,7 @@
 #include <QFile>
 #include <QGuiApplication>
 #include <QImage>
+#include <QJsonDocument>
 #include <QPainter>
 #include <QPixmap>
 #include <QProcess>
@@ -17,6 +18,8 @@ namespace Desktop {
 namespace {
 
 constexpr int toolTimeoutMs = 10000;
+// Varnelo itself connects to the accessibility bus first: slower on a busy machine.
+constexpr int diagnoseTimeoutMs = 30000;
 
 QString encoded(QString format)
 {
@@ -30,10 +33,11 @@ QString decoded(QString name)
 
 // Runs a tool with the event loop turning, so that Varnelo's side sees the
 // events the tool causes as they happen, not all at once afterwards.
-bool runTool(QProcess &process, const QString &program, const QStringList &arguments)
+bool runTool(QProcess &process, const QString &program, const QStringList &arguments,
+             int timeoutMs = toolTimeoutMs)
 {
     process.start(program, arguments);
-    if (!QTest::qWaitFor([&] { return process.state() == QProcess::NotRunning; }, toolTimeoutMs)) {
+    if (!QTest::qWaitFor([&] { return process.state() == QProcess::NotRunning; }, timeoutMs)) {
         process.kill();
         process.waitForFinished();
         return false;
@@ -72,6 +76,20 @@ QRect windowGeometry(quint64 window)
     return QRect(values.value(QStringLiteral("Absolute upper-left X")),
                  values.value(QStringLiteral("Absolute upper-left Y")), values.value(QStringLiteral("Width")),
                  values.value(QStringLiteral("Height")));
+}
+
+QJsonObject diagnose(const QProcessEnvironment &extra)
+{
+    QProcess varnelo;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    for (const QString &key : extra.keys())
+        environment.insert(key, extra.value(key));
+    varnelo.setProcessEnvironment(environment);
+    if (!runTool(varnelo, QStringLiteral(VARNELO_EXECUTABLE), {QStringLiteral("diagnose"), QStringLiteral("--json")},
+                 diagnoseTimeoutMs)
+        || varnelo.exitCode() != 0)
+        return {};
+    return QJsonDocument::fromJson(varnelo.readAllStandardOutput()).object();
 }
 
 QString screenshot(const QString &name)

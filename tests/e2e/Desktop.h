@@ -1,7 +1,9 @@
 #pragma once
 
 #include <QByteArray>
+#include <QJsonObject>
 #include <QMap>
+#include <QProcessEnvironment>
 #include <QRect>
 #include <QString>
 #include <QStringList>
@@ -21,6 +23,10 @@ QString xdotoolOutput(const QStringList &arguments);
 QRect windowGeometry(quint64 window);
 // Saves the whole screen as NAME.png in the build folder; returns the path.
 QString screenshot(const QString &name);
+
+// Runs the real `varnelo diagnose --json` with `extra` added to this
+// session's environment; its report, or an empty object when it failed.
+QJsonObject diagnose(const QProcessEnvironment &extra = {});
 
 // Formats with their bytes, as another application would put them on the
 // clipboard.

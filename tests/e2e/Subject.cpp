@@ -7,6 +7,7 @@
 #include <QJsonDocument>
 #include <QProcess>
 #include <QTest>
+#include <QUrl>
 
 Subject::Subject() : m_process(new QProcess) {}
 
@@ -100,6 +101,46 @@ std::unique_ptr<Subject> Subject::mousepad(const QString &text)
     QProcessEnvironment environment;
     environment.insert(QStringLiteral("GSETTINGS_BACKEND"), QStringLiteral("memory"));
     subject->start(QStringLiteral("mousepad"), {QStringLiteral("--disable-server"), path}, environment);
+    return subject;
+}
+
+std::unique_ptr<Subject> Subject::firefox(const QString &path)
+{
+    auto subject = std::make_unique<Subject>();
+    const QString profile = subject->folder() + QStringLiteral("/profile");
+    QDir().mkpath(profile);
+    QFile prefs(profile + QStringLiteral("/user.js"));
+    if (prefs.open(QIODevice::WriteOnly)) {
+        // No first-run pages, no questions, nothing fetched from the network
+        // (every connection would go to a proxy that is not there).
+        prefs.write("user_pref(\"browser.shell.checkDefaultBrowser\", false);\n"
+                    "user_pref(\"browser.aboutwelcome.enabled\", false);\n"
+                    "user_pref(\"browser.startup.homepage_override.mstone\", \"ignore\");\n"
+                    "user_pref(\"startup.homepage_welcome_url\", \"\");\n"
+                    "user_pref(\"datareporting.policy.dataSubmissionEnabled\", false);\n"
+                    "user_pref(\"datareporting.healthreport.uploadEnabled\", false);\n"
+                    "user_pref(\"toolkit.telemetry.reportingpolicy.firstRun\", false);\n"
+                    "user_pref(\"app.update.auto\", false);\n"
+                    "user_pref(\"app.normandy.enabled\", false);\n"
+                    "user_pref(\"extensions.update.enabled\", false);\n"
+                    "user_pref(\"browser.safebrowsing.update.enabled\", false);\n"
+                    "user_pref(\"network.captive-portal-service.enabled\", false);\n"
+                    "user_pref(\"network.connectivity-service.enabled\", false);\n"
+                    "user_pref(\"network.proxy.type\", 1);\n"
+                    "user_pref(\"network.proxy.socks\", \"127.0.0.1\");\n"
+                    "user_pref(\"network.proxy.socks_port\", 9);\n"
+                    "user_pref(\"network.proxy.socks_remote_dns\", true);\n"
+                    "user_pref(\"accessibility.force_disabled\", -1);\n");
+    }
+    prefs.close();
+    QProcessEnvironment environment;
+    // Firefox builds its accessibility tree only when asked to.
+    environment.insert(QStringLiteral("GNOME_ACCESSIBILITY"), QStringLiteral("1"));
+    environment.insert(QStringLiteral("MOZ_CRASHREPORTER_DISABLE"), QStringLiteral("1"));
+    subject->start(QStringLiteral("firefox-esr"),
+                   {QStringLiteral("--no-remote"), QStringLiteral("--new-instance"), QStringLiteral("--profile"),
+                    profile, QUrl::fromLocalFile(path).toString()},
+                   environment);
     return subject;
 }
 

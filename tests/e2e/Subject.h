@@ -35,6 +35,9 @@ public:
     static std::unique_ptr<Subject> editor(const QString &title, const QString &text, const QStringList &extra = {},
                                            bool accessible = true);
     static std::unique_ptr<Subject> mousepad(const QString &text);
+    // Debian's Firefox showing the local page `path`, with a fresh profile,
+    // its accessibility tree on and no network.
+    static std::unique_ptr<Subject> firefox(const QString &path);
     // The editor's last report (empty before the first).
     QJsonObject report() const;
 

@@ -1,14 +1,13 @@
 #include "AtspiAccessibility.h"
 
 #include "AtspiElement.h"
+#include "DevicePixels.h"
 #include "AtspiFocusTracker.h"
 #include "SelectionMemory.h"
 #include "X11Workspace.h"
 
 #include <QDBusConnection>
 #include <QDBusMessage>
-#include <QGuiApplication>
-#include <QScreen>
 
 #include <atspi/atspi.h>
 
@@ -100,12 +99,6 @@ AtspiAccessibility::AtspiAccessibility(X11Workspace &workspace, SelectionMemory 
 
 AtspiAccessibility::~AtspiAccessibility() = default;
 
-QPointF AtspiAccessibility::primaryOrigin()
-{
-    const QScreen *primary = QGuiApplication::primaryScreen();
-    return primary ? QPointF(primary->geometry().topLeft()) : QPointF();
-}
-
 AXElementPtr AtspiAccessibility::focusedElement() const
 {
     const auto app = m_workspace.frontmostApplication();
@@ -119,15 +112,18 @@ AXElementPtr AtspiAccessibility::focusedElement() const
     m_selection.keepOnlyFor(focused.get());
     if (!focused)
         return nullptr;
-    return std::make_shared<AtspiElement>(std::move(focused), m_selection, primaryOrigin());
+    return std::make_shared<AtspiElement>(std::move(focused), m_selection, DevicePixels::current());
 }
 
 AXElementPtr AtspiAccessibility::elementAtPosition(float x, float y)
 {
-    const QPointF origin = primaryOrigin();
-    const int rootX = int(x + origin.x());
-    const int rootY = int(y + origin.y());
-    const quint64 window = m_workspace.windowAt(QPoint(rootX, rootY));
+    // The position counts logical pixels; the X server and the tree count
+    // device pixels.
+    const DevicePixels pixels = DevicePixels::current();
+    const QPoint root = pixels.toRoot(QPointF(x, y));
+    const int rootX = root.x();
+    const int rootY = root.y();
+    const quint64 window = m_workspace.windowAt(root);
     const qint32 pid = m_workspace.windowPid(window);
     if (!m_focus || pid <= 0 || pid == qint32(::getpid()))
         return nullptr;
@@ -151,5 +147,5 @@ AXElementPtr AtspiAccessibility::elementAtPosition(float x, float y)
     }
     if (!hit)
         return nullptr;
-    return std::make_shared<AtspiElement>(std::move(hit), m_selection, origin);
+    return std::make_shared<AtspiElement>(std::move(hit), m_selection, pixels);
 }

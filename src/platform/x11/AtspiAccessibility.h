@@ -3,7 +3,6 @@
 #include "Accessibility.h"
 
 #include <QObject>
-#include <QPointF>
 
 #include <memory>
 
@@ -32,9 +31,6 @@ public:
     AXElementPtr focusedElement() const;
 
 private:
-    // The primary display's top-left corner in X root coordinates.
-    static QPointF primaryOrigin();
-
     X11Workspace &m_workspace;
     SelectionMemory &m_selection;
     // Null when the accessibility bus cannot be reached: then nothing is read.

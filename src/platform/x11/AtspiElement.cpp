@@ -1,32 +1,12 @@
 #include "AtspiElement.h"
 
+#include "AtspiText.h"
+#include "EmbeddedText.h"
 #include "SelectionMemory.h"
 
 #include <atspi/atspi.h>
 
 namespace {
-
-// The Text interface of an object, released when it goes out of scope.
-class TextInterface
-{
-public:
-    explicit TextInterface(AtspiAccessible *accessible)
-        : m_text(accessible ? atspi_accessible_get_text_iface(accessible) : nullptr)
-    {
-    }
-    ~TextInterface()
-    {
-        if (m_text)
-            g_object_unref(m_text);
-    }
-    TextInterface(const TextInterface &) = delete;
-    TextInterface &operator=(const TextInterface &) = delete;
-    AtspiText *get() const { return m_text; }
-    explicit operator bool() const { return m_text != nullptr; }
-
-private:
-    AtspiText *m_text;
-};
 
 // Takes an AT-SPI rectangle, freeing it; nothing on error.
 std::optional<QRectF> takeRect(AtspiRect *rect, GError *error)
@@ -39,47 +19,10 @@ std::optional<QRectF> takeRect(AtspiRect *rect, GError *error)
     return result;
 }
 
-struct Selection
-{
-    int start = 0;
-    int end = 0;
-};
-
-std::optional<Selection> firstSelection(AtspiText *text)
-{
-    GError *error = nullptr;
-    const gint count = atspi_text_get_n_selections(text, &error);
-    if (error) {
-        g_error_free(error);
-        return std::nullopt;
-    }
-    if (count <= 0)
-        return std::nullopt;
-    AtspiRange *range = atspi_text_get_selection(text, 0, &error);
-    std::optional<Selection> result;
-    if (!error && range && range->end_offset > range->start_offset)
-        result = Selection{range->start_offset, range->end_offset};
-    g_free(range);
-    g_clear_error(&error);
-    return result;
-}
-
-std::optional<QString> textBetween(AtspiText *text, int start, int end)
-{
-    GError *error = nullptr;
-    gchar *chars = atspi_text_get_text(text, start, end, &error);
-    std::optional<QString> result;
-    if (!error && chars)
-        result = QString::fromUtf8(chars);
-    g_free(chars);
-    g_clear_error(&error);
-    return result;
-}
-
 } // namespace
 
-AtspiElement::AtspiElement(AtspiHandle accessible, SelectionMemory &selection, QPointF origin)
-    : m_accessible(std::move(accessible)), m_selection(selection), m_origin(origin)
+AtspiElement::AtspiElement(AtspiHandle accessible, SelectionMemory &selection, DevicePixels pixels)
+    : m_accessible(std::move(accessible)), m_selection(selection), m_pixels(std::move(pixels))
 {
 }
 
@@ -137,26 +80,30 @@ std::optional<bool> AtspiElement::isAttributeSettable(const QString &name) const
 
 std::optional<AXValue> AtspiElement::selectedText() const
 {
-    TextInterface text(m_accessible.get());
+    const AtspiTextInterface text(m_accessible.get());
     if (!text)
         return std::nullopt;
-    const auto selection = firstSelection(text.get());
+    const auto selection = text.firstSelection();
     if (!selection)
         return AXValue(QString());
-    const auto chars = textBetween(text.get(), selection->start, selection->end);
+    const auto chars = text.between(selection->start, selection->end);
     if (!chars)
         return std::nullopt;
-    if (!chars->trimmed().isEmpty())
-        m_selection.remember(m_accessible.get(), selection->start, selection->end, *chars);
-    return AXValue(*chars);
+    // Embedded objects (a web page's paragraphs and links) are read out; what
+    // is left of them, and blanks alone, are no selection.
+    const QString readable = EmbeddedText::expandSelected(m_accessible.get(), *chars, selection->start);
+    if (EmbeddedText::isBlank(readable))
+        return AXValue(QString());
+    m_selection.remember(m_accessible.get(), selection->start, selection->end, *chars);
+    return AXValue(readable);
 }
 
 std::optional<AXValue> AtspiElement::selectedRange() const
 {
-    TextInterface text(m_accessible.get());
+    const AtspiTextInterface text(m_accessible.get());
     if (!text)
         return std::nullopt;
-    if (const auto selection = firstSelection(text.get()))
+    if (const auto selection = text.firstSelection())
         return AXValue(AXTextRange{selection->start, selection->end - selection->start});
     GError *error = nullptr;
     const gint caret = atspi_text_get_caret_offset(text.get(), &error);
@@ -169,7 +116,7 @@ std::optional<AXValue> AtspiElement::selectedRange() const
 
 std::optional<AXValue> AtspiElement::boundsForRange(const AXTextRange &range) const
 {
-    TextInterface text(m_accessible.get());
+    const AtspiTextInterface text(m_accessible.get());
     if (!text || range.location < 0 || range.length < 0)
         return std::nullopt;
     const int start = int(range.location);
@@ -197,7 +144,7 @@ std::optional<AXValue> AtspiElement::boundsForRange(const AXTextRange &range) co
     }
     if (!rect)
         return std::nullopt;
-    return AXValue(rect->translated(-m_origin));
+    return AXValue(m_pixels.fromRoot(*rect));
 }
 
 std::optional<QRectF> AtspiElement::extents() const
@@ -209,7 +156,7 @@ std::optional<QRectF> AtspiElement::extents() const
     auto rect = takeRect(atspi_component_get_extents(component, ATSPI_COORD_TYPE_SCREEN, &error), error);
     g_object_unref(component);
     if (rect)
-        rect->translate(-m_origin);
+        rect = m_pixels.fromRoot(*rect);
     return rect;
 }
 
@@ -243,15 +190,15 @@ std::optional<AXValue> AtspiElement::parent() const
     g_clear_error(&error);
     if (!parent)
         return std::nullopt;
-    return AXValue(AXElementPtr(std::make_shared<AtspiElement>(std::move(parent), m_selection, m_origin)));
+    return AXValue(AXElementPtr(std::make_shared<AtspiElement>(std::move(parent), m_selection, m_pixels)));
 }
 
 std::optional<AXValue> AtspiElement::value() const
 {
-    TextInterface text(m_accessible.get());
+    const AtspiTextInterface text(m_accessible.get());
     if (!text)
         return std::nullopt;
-    if (auto chars = textBetween(text.get(), 0, -1))
+    if (auto chars = text.between(0, -1))
         return AXValue(*chars);
     return std::nullopt;
 }

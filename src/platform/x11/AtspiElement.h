@@ -2,8 +2,7 @@
 
 #include "AXElement.h"
 #include "AtspiHandle.h"
-
-#include <QPointF>
+#include "DevicePixels.h"
 
 class SelectionMemory;
 
@@ -11,12 +10,13 @@ class SelectionMemory;
 // attribute names of the element model from AT-SPI: the Text interface for the
 // selection, the caret and the bounds of a range, the Component interface for
 // the position and size, the role (a web document is "AXWebArea"), the parent,
-// and the text as "AXValue", settable when the object is editable. Geometry is
-// moved by `origin` so that it counts from the primary display's corner.
+// and the text as "AXValue", settable when the object is editable. Geometry
+// comes in device pixels and is given in logical pixels from the primary
+// display's corner.
 class AtspiElement : public AXElement
 {
 public:
-    AtspiElement(AtspiHandle accessible, SelectionMemory &selection, QPointF origin);
+    AtspiElement(AtspiHandle accessible, SelectionMemory &selection, DevicePixels pixels);
 
     std::optional<AXValue> attribute(const QString &name) const override;
     std::optional<AXValue> parameterizedAttribute(const QString &name, const AXValue &parameter) const override;
@@ -35,5 +35,5 @@ private:
 
     AtspiHandle m_accessible;
     SelectionMemory &m_selection;
-    QPointF m_origin;
+    DevicePixels m_pixels;
 };
