@@ -9,6 +9,7 @@
 #include "SelectionGrabber.h"
 #include "SessionFixture.h"
 #include "Subject.h"
+#include "Workspace.h"
 
 #include <QJsonObject>
 #include <QStandardPaths>
@@ -59,6 +60,13 @@ protected:
         }, firefoxStartMs);
         if (!focused)
             return ::testing::AssertionFailure() << "the page never had the focus";
+        const bool ready = QTest::qWaitFor([] {
+            const QString title = Desktop::xdotoolOutput(
+                {QStringLiteral("getwindowname"), QString::number(s_firefox->window())});
+            return title.startsWith(QStringLiteral("Letter")) && !title.contains(QStringLiteral("loading"));
+        }, firefoxStartMs);
+        if (!ready)
+            return ::testing::AssertionFailure() << "the page never finished loading";
         return ::testing::AssertionSuccess();
     }
 
@@ -67,8 +75,6 @@ protected:
 
 std::unique_ptr<Subject> BrowserE2E::s_firefox;
 
-// Runs first, while the page has no selection yet: a double click on the page
-// selects the picture alone.
 TEST_F(BrowserE2E, APictureAloneIsNoSelectionAndLeavesItToTheCopy)
 {
     ASSERT_TRUE(pageInFront());
@@ -78,10 +84,15 @@ TEST_F(BrowserE2E, APictureAloneIsNoSelectionAndLeavesItToTheCopy)
         [&grabber](const InputEvent &event) { grabber.noteSelectionGesture(event); });
     ASSERT_TRUE(token.has_value());
 
+    // The user double-clicks in the page, which then selects its picture.
     const QRect window = Desktop::windowGeometry(s_firefox->window());
     Desktop::xdotool({QStringLiteral("mousemove"), QString::number(window.center().x()),
                       QString::number(window.center().y()), QStringLiteral("click"), QStringLiteral("--repeat"),
                       QStringLiteral("2"), QStringLiteral("--delay"), QStringLiteral("80"), QStringLiteral("1")});
+    ASSERT_TRUE(QTest::qWaitFor([&] { return grabber.shouldTryCopy(platform().workspace().frontmostApplication()); },
+                                readMs))
+        << "the double click was not seen";
+    Desktop::xdotool({QStringLiteral("key"), QStringLiteral("3")});
     // The page's own selection, as the bus shows it, covers the picture.
     ASSERT_TRUE(QTest::qWaitFor([&] {
         const AXElementPtr element = focusedElement(platform());
