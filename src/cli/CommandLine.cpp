@@ -3,6 +3,7 @@
 #include "AccountCommand.h"
 #include "Arguments.h"
 #include "BackendCommand.h"
+#include "Bundle.h"
 #include "ConfigCommand.h"
 #include "DiagnoseCommand.h"
 #include "Console.h"
@@ -72,8 +73,16 @@ QString CommandLine::helpText()
         "        axStaleEntryCleared.\n"
         "\n"
         "  help, --help            Shows this text.\n"
+        "  --version               Shows the version of Varnelo.\n"
         "\n"
         "Exit status: 0 on success, 1 when the work failed, 2 for a mistake on the command line.\n");
+}
+
+QString CommandLine::versionText()
+{
+    // A build without a version string says so rather than printing nothing.
+    const QString version = Bundle::version();
+    return QStringLiteral("varnelo %1\n").arg(version.isEmpty() ? QStringLiteral("?") : version);
 }
 
 void CommandLine::start(const QStringList &args)
@@ -84,6 +93,9 @@ void CommandLine::start(const QStringList &args)
         if (command.isEmpty() || command == QStringLiteral("help") || command == QStringLiteral("--help")
             || command == QStringLiteral("-h")) {
             Console::out(helpText());
+            finish(0);
+        } else if (command == QStringLiteral("--version")) {
+            Console::out(versionText());
             finish(0);
         } else if (command == QStringLiteral("config")) {
             finish(runConfigCommand(rest));

@@ -19,6 +19,8 @@ public:
     void start(const QStringList &args);
 
     static QString helpText();
+    // "varnelo " and the version this build was made as.
+    static QString versionText();
 
 signals:
     void finished(int exitStatus);

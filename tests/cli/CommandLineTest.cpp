@@ -122,6 +122,14 @@ TEST_F(CommandLineTest, MistakesAreOneLineErrorsWithStatusTwo)
         EXPECT_TRUE(help.out.contains(QString::fromLatin1(sub))) << sub;
 }
 
+TEST_F(CommandLineTest, VersionIsTheOneTheBuildWasConfiguredWith)
+{
+    const Outcome version = varnelo({QStringLiteral("--version")});
+    EXPECT_EQ(version.status, 0);
+    EXPECT_EQ(version.out, QStringLiteral("varnelo " VARNELO_BUILD_VERSION "\n"));
+    EXPECT_TRUE(version.err.isEmpty()) << version.err.toStdString();
+}
+
 TEST_F(CommandLineTest, ConfigReadsAndWritesSettingsAndNeverPrintsSecrets)
 {
     const auto config = [this](const QStringList &args) { return varnelo(QStringList{QStringLiteral("config")} + args); };
