@@ -103,6 +103,11 @@ std::optional<QUrl> Account::websiteURL(const QString &path)
     return appendingPath(base, path);
 }
 
+CloudError Account::noSignIn()
+{
+    return CloudError::server(QStringLiteral("The website accepted the code but sent no sign-in."));
+}
+
 CloudError Account::addressMissing()
 {
     return CloudError::server(QStringLiteral("Enter the Varnelo website address first."));
@@ -144,9 +149,13 @@ AccountJob *Account::verify(const QString &email, const QString &code, QObject *
                                    {QStringLiteral("code"), code},
                                    {QStringLiteral("device"), deviceLabel()},
                                    {QStringLiteral("device_id"), deviceID()}});
-    return run(request, [email](const QJsonObject &response) -> QVariant {
-        // An answer without a token removes any stored one.
-        Config::storeTrimmed(JsonRead::string(response, QLatin1String("token")), Config::Key::accountToken);
+    return run(request, [email](const QJsonObject &response) -> std::variant<QVariant, CloudError> {
+        // An answer without a token signs nobody in: the stored token and
+        // e-mail stay as they were, and nothing is announced.
+        const QString token = JsonRead::string(response, QLatin1String("token")).trimmed();
+        if (token.isEmpty())
+            return noSignIn();
+        Config::storeTrimmed(token, Config::Key::accountToken);
         SettingsStore::shared().setString(Config::Key::accountEmail,
                                           JsonRead::string(response, QLatin1String("email"), email));
         Notifications::postSignedIn();
@@ -177,9 +186,9 @@ AccountJob *Account::openWebLink(const QString &next, QObject *parent) const
         // Only a web page goes to the browser: an address of another kind
         // (a file, a custom scheme) would start some other program.
         const bool webPage = url.scheme() == QLatin1String("https") || url.scheme() == QLatin1String("http");
-        if (url.isValid() && webPage && !url.host().isEmpty() && open)
-            open(url);
-        return {};
+        if (!url.isValid() || !webPage || url.host().isEmpty())
+            return QVariant::fromValue(PageOpening::noAddress);
+        return QVariant::fromValue(open && open(url) ? PageOpening::opened : PageOpening::noBrowser);
     }, parent);
 }
 

@@ -37,6 +37,13 @@ public:
     // Opens an address in the user's default browser; false when nothing started.
     using BrowserOpener = std::function<bool(const QUrl &)>;
 
+    // What openWebLink did with the website's answer.
+    enum class PageOpening {
+        opened,    // the browser was started with the page
+        noAddress, // the answer held no web address
+        noBrowser, // no browser could be started
+    };
+
     // What a started link sign-in returns.
     struct LinkStart
     {
@@ -55,6 +62,8 @@ public:
     static std::optional<QUrl> websiteURL(const QString &path);
     // "Enter the Varnelo website address first."
     static CloudError addressMissing();
+    // A verify answer without a token: "The website accepted the code but sent no sign-in."
+    static CloudError noSignIn();
 
     // The shared request step; the result is the response's QJsonObject.
     static AccountJob *send(const PreparedRequest &request, QObject *parent = nullptr);
@@ -65,7 +74,8 @@ public:
     // Asks the website to e-mail a sign-in link. Result: LinkStart.
     AccountJob *startLink(const QString &email, QObject *parent = nullptr) const;
     // Checks the code; on success stores the token and e-mail and posts
-    // "MorvantaSignedIn". Result: Info.
+    // "MorvantaSignedIn". Result: Info. An answer without a token fails with
+    // noSignIn() and changes nothing.
     AccountJob *verify(const QString &email, const QString &code, QObject *parent = nullptr) const;
     // Waits (polling every 2 seconds) until the link was used, then stores
     // the token and e-mail and posts "MorvantaSignedIn" with "link". Result:
@@ -74,7 +84,8 @@ public:
     // Signs out (see SignOutJob); never fails. Result: none.
     static AccountJob *signOut(QObject *parent = nullptr);
     // Asks the website for a signed-in address of the page `next` (e.g.
-    // "/dashboard") and opens it in the browser. Result: none.
+    // "/dashboard") and opens it in the browser. Result: PageOpening; an
+    // answer without a web address opens nothing and is no failure.
     AccountJob *openWebLink(const QString &next, QObject *parent = nullptr) const;
 
     // The account's status. Result: Info. Without a token: signedOut.
@@ -97,3 +108,4 @@ private:
 };
 
 Q_DECLARE_METATYPE(Account::LinkStart)
+Q_DECLARE_METATYPE(Account::PageOpening)

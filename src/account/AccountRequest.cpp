@@ -50,5 +50,13 @@ void AccountRequest::onCompleted()
     }
     if (isCancelled())
         return;
-    succeed(m_reader ? m_reader(body) : QVariant::fromValue(body));
+    if (!m_reader) {
+        succeed(QVariant::fromValue(body));
+        return;
+    }
+    std::variant<QVariant, CloudError> result = m_reader(body);
+    if (const CloudError *error = std::get_if<CloudError>(&result))
+        fail(*error);
+    else
+        succeed(std::get<QVariant>(result));
 }

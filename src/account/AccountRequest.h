@@ -7,6 +7,7 @@
 
 #include <functional>
 #include <memory>
+#include <variant>
 
 class HttpExchange;
 class NetworkError;
@@ -25,10 +26,11 @@ class AccountRequest : public AccountJob
     Q_OBJECT
 
 public:
-    // Turns the response object of a 200 answer into the job's result. It may
-    // store what the response carries; it runs only when the job is not
-    // cancelled.
-    using Reader = std::function<QVariant(const QJsonObject &)>;
+    // Turns the response object of a 200 answer into the job's result, or
+    // into the job's failure when the answer lacks what the operation needs.
+    // It may store what the response carries; it runs only when the job is
+    // not cancelled.
+    using Reader = std::function<std::variant<QVariant, CloudError>(const QJsonObject &)>;
 
     AccountRequest(const PreparedRequest &request, Reader reader, QObject *parent = nullptr);
     ~AccountRequest() override;

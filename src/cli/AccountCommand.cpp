@@ -154,10 +154,8 @@ void AccountCommand::enterCode(const QString &email)
             return;
         }
         expect(m_account.verify(email, code, this), [this](const QVariant &) {
-            Console::outLine(Config::accountToken().isEmpty()
-                                 ? QStringLiteral("The website accepted the code but sent no sign-in.")
-                                 : QStringLiteral("Signed in as ") + Config::accountEmail() + QLatin1Char('.'));
-            finish(Config::accountToken().isEmpty() ? 1 : 0);
+            Console::outLine(QStringLiteral("Signed in as ") + Config::accountEmail() + QLatin1Char('.'));
+            finish(0);
         });
     });
 }
@@ -247,9 +245,21 @@ void AccountCommand::signOut()
 
 void AccountCommand::openPage(const QString &path)
 {
-    expect(m_account.openWebLink(path, this), [this, path](const QVariant &) {
-        Console::outLine(QStringLiteral("Opened ") + path + QStringLiteral(" in your browser."));
-        finish(0);
+    expect(m_account.openWebLink(path, this), [this, path](const QVariant &result) {
+        switch (result.value<Account::PageOpening>()) {
+        case Account::PageOpening::opened:
+            Console::outLine(QStringLiteral("Opened ") + path + QStringLiteral(" in your browser."));
+            finish(0);
+            return;
+        case Account::PageOpening::noAddress:
+            Console::errLine(QStringLiteral("The website sent no address to open for ") + path + QLatin1Char('.'));
+            break;
+        case Account::PageOpening::noBrowser:
+            Console::errLine(QStringLiteral("No web browser could be started to open ") + path
+                             + QStringLiteral(". Set a default browser and try again."));
+            break;
+        }
+        finish(1);
     });
 }
 

@@ -38,6 +38,8 @@ protected:
     {
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert(QStringLiteral("XDG_CONFIG_HOME"), home.path());
+        if (!searchPath.isEmpty())
+            env.insert(QStringLiteral("PATH"), searchPath);
         process.setProcessEnvironment(env);
         process.start(QStringLiteral(VARNELO_EXECUTABLE), args);
     }
@@ -75,6 +77,8 @@ protected:
     }
 
     QTemporaryDir home;
+    // PATH for varnelo; empty: the test's own.
+    QString searchPath;
     AccountTestServer server{std::chrono::seconds(60)};
 };
 
@@ -169,6 +173,64 @@ TEST_F(AccountCommandTest, AccountBackendStreamsAndAsksForAPlan)
     const Ran noPlan = varnelo({"rewrite", "ami kal ashbo na"});
     EXPECT_EQ(noPlan.status, 1);
     EXPECT_TRUE(noPlan.err.contains(QStringLiteral("Your trial has ended. Choose a plan to keep writing.")));
+}
+
+TEST_F(AccountCommandTest, AnswersThatSignNobodyInOrOpenNothingExitWithOne)
+{
+    ASSERT_EQ(varnelo({"account", "signin", email}, "123456\n").status, 0);
+    server.answerNext("api/v1/auth/verify", ScriptedResponse::body(200, "{\"email\":\"someone@example.com\"}"));
+    const Ran noToken = varnelo({"account", "signin", email}, "123456\n");
+    EXPECT_EQ(noToken.status, 1);
+    EXPECT_EQ(noToken.err.trimmed(), QStringLiteral("The website accepted the code but sent no sign-in."));
+    EXPECT_FALSE(noToken.out.contains(QStringLiteral("Signed in")));
+    EXPECT_EQ(storedSettings().value(QStringLiteral("accountToken")).toString(), server.script.token);
+    EXPECT_EQ(storedSettings().value(QStringLiteral("accountEmail")).toString(), email);
+
+    // A stand-in browser opener that notes the address it was given, and a
+    // search path where no opener exists.
+    QTemporaryDir withBrowser;
+    QTemporaryDir withoutBrowser;
+    const QString openedFile = withBrowser.filePath(QStringLiteral("opened"));
+    {
+        QFile opener(withBrowser.filePath(QStringLiteral("xdg-open")));
+        ASSERT_TRUE(opener.open(QIODevice::WriteOnly));
+        opener.write("#!/bin/sh\nprintf '%s' \"$1\" > '" + openedFile.toUtf8() + "'\n");
+        opener.close();
+        opener.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    }
+    const struct {
+        const char *name;
+        QString path;
+        bool sendsAddress;
+        int status;
+        QString out;
+        QString err;
+    } cases[] = {
+        {"opened", withBrowser.path(), true, 0, "Opened /dashboard in your browser.", ""},
+        {"no address", withBrowser.path(), false, 1, "", "The website sent no address to open for /dashboard."},
+        {"no browser", withoutBrowser.path(), true, 1, "",
+         "No web browser could be started to open /dashboard. Set a default browser and try again."},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        QFile::remove(openedFile);
+        searchPath = c.path;
+        if (!c.sendsAddress)
+            server.answerNext("api/v1/web-link", ScriptedResponse::body(200, "{\"url\":\"\"}"));
+        const Ran open = varnelo({"account", "open", "/dashboard"});
+        EXPECT_EQ(open.status, c.status);
+        EXPECT_EQ(open.out.trimmed(), c.out);
+        EXPECT_EQ(open.err.trimmed(), c.err);
+        if (c.status == 0) {
+            ASSERT_TRUE(QTest::qWaitFor([&] { return QFile::exists(openedFile); }, 5000));
+            QFile opened(openedFile);
+            ASSERT_TRUE(QTest::qWaitFor([&] { return opened.size() > 0; }, 5000));
+            ASSERT_TRUE(opened.open(QIODevice::ReadOnly));
+            EXPECT_EQ(QUrl(QString::fromUtf8(opened.readAll())).path(), QStringLiteral("/dashboard"));
+        } else {
+            EXPECT_FALSE(QFile::exists(openedFile));
+        }
+    }
 }
 
 TEST_F(AccountCommandTest, UsageMistakesExitWithTwo)

@@ -97,9 +97,10 @@ protected:
     AccountTestServer server{std::chrono::seconds(30)};
     FakeSystemInfo systemInfo;
     QList<QUrl> opened;
+    bool browserStarts = true;
     Account account{systemInfo, [this](const QUrl &url) {
                         opened.append(url);
-                        return true;
+                        return browserStarts;
                     }};
     QObject owner;
     QSignalSpy signedIn{&Notifications::instance(), &Notifications::signedIn};

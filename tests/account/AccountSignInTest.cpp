@@ -179,17 +179,27 @@ TEST_F(AccountSignInTest, VerifyStoresTheTokenAndEmailAndAnnouncesTheSignIn)
                                         {QStringLiteral("device_id"), fakeDeviceID}}));
 }
 
-TEST_F(AccountSignInTest, VerifyAnswerWithoutTokenRemovesTheStoredOne)
+TEST_F(AccountSignInTest, VerifyAnswerWithoutTokenIsAFailureThatChangesNothing)
 {
     signIn(QStringLiteral("vt-earlier"));
-    server.answerNext("api/v1/auth/verify", jsonAnswer(200, {{QStringLiteral("email"), 42}}));
-    const QString typed = QStringLiteral(" Rina@Example.com ");
-
-    const Outcome outcome = run(account.verify(typed, QStringLiteral("123456"), &owner));
-    EXPECT_EQ(outcome.finishedCount, 1);
-    EXPECT_FALSE(hasStored(Key::accountToken));
-    EXPECT_EQ(stored(Key::accountEmail), typed);
-    EXPECT_EQ(signedIn.count(), 1);
+    settings.store().setString(Key::accountEmail, QStringLiteral("earlier@example.com"));
+    const QJsonObject answers[] = {
+        {{QStringLiteral("email"), QStringLiteral("rina@example.com")}},
+        {{QStringLiteral("token"), QString()}, {QStringLiteral("email"), QStringLiteral("rina@example.com")}},
+        {{QStringLiteral("token"), QStringLiteral(" \n ")}},
+        {{QStringLiteral("token"), 42}},
+    };
+    for (const QJsonObject &answer : answers) {
+        SCOPED_TRACE(QJsonDocument(answer).toJson(QJsonDocument::Compact).toStdString());
+        server.answerNext("api/v1/auth/verify", jsonAnswer(200, answer));
+        const Outcome outcome = run(account.verify(email, QStringLiteral("123456"), &owner));
+        EXPECT_EQ(outcome.finishedCount, 0);
+        EXPECT_EQ(outcome.description(), QStringLiteral("The website accepted the code but sent no sign-in."));
+        EXPECT_EQ(stored(Key::accountToken), QStringLiteral("vt-earlier"));
+        EXPECT_EQ(stored(Key::accountEmail), QStringLiteral("earlier@example.com"));
+    }
+    EXPECT_EQ(signedIn.count(), 0);
+    EXPECT_EQ(signedOut.count(), 0);
 }
 
 // The website moved: its old address answers every request with a redirect
@@ -374,7 +384,9 @@ TEST_F(AccountSignInTest, OpenWebLinkOpensTheSignedInPage)
     EXPECT_TRUE(server.requests().isEmpty());
 
     signIn(QStringLiteral("vt-web"));
-    EXPECT_EQ(run(account.openWebLink(QStringLiteral("/dashboard"), &owner)).finishedCount, 1);
+    const Outcome outcome = run(account.openWebLink(QStringLiteral("/dashboard"), &owner));
+    EXPECT_EQ(outcome.finishedCount, 1);
+    EXPECT_EQ(outcome.result.value<Account::PageOpening>(), Account::PageOpening::opened);
     const RecordedRequest sent = server.requests().last();
     EXPECT_EQ(sent.path, "/api/v1/web-link");
     EXPECT_EQ(sent.header("Authorization"), "Bearer vt-web");
@@ -389,9 +401,17 @@ TEST_F(AccountSignInTest, OpenWebLinkOpensTheSignedInPage)
                                   QJsonValue(QStringLiteral("javascript:alert(1)")),
                                   QJsonValue(QStringLiteral("ssh://host/"))}) {
         server.answerNext("api/v1/web-link", jsonAnswer(200, {{QStringLiteral("url"), url}}));
-        EXPECT_EQ(run(account.openWebLink(QStringLiteral("/billing"), &owner)).finishedCount, 1);
+        const Outcome nothing = run(account.openWebLink(QStringLiteral("/billing"), &owner));
+        EXPECT_EQ(nothing.finishedCount, 1);
+        EXPECT_EQ(nothing.result.value<Account::PageOpening>(), Account::PageOpening::noAddress);
     }
     EXPECT_EQ(opened.size(), 1);
+
+    // A browser that does not start is told apart from one that did.
+    browserStarts = false;
+    const Outcome noBrowser = run(account.openWebLink(QStringLiteral("/billing"), &owner));
+    EXPECT_EQ(noBrowser.finishedCount, 1);
+    EXPECT_EQ(noBrowser.result.value<Account::PageOpening>(), Account::PageOpening::noBrowser);
 }
 
 TEST_F(AccountSignInTest, DeviceIdentity)
