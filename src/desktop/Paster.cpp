@@ -46,12 +46,17 @@ void Paster::postCopy(KeySender &keys)
     keys.postChord(KeyCode::c, ModifierFlag::command);
 }
 
-void Paster::pasteThenRestore(bool restore, Snapshot snapshot)
+void Paster::pasteThenRestore(bool restore, Snapshot snapshot, qint64 written)
 {
     postPaste(m_platform.keys());
     if (restore) {
-        later(restoreDelayMs, [this, snapshot = std::move(snapshot)] {
-            Paster::restore(m_platform.pasteboard(), snapshot);
+        later(restoreDelayMs, [this, snapshot = std::move(snapshot), written] {
+            Pasteboard &pasteboard = m_platform.pasteboard();
+            // Something was copied after Varnelo's text: that is the
+            // user's clipboard now, and the old one must not replace it.
+            if (pasteboard.changeCount() != written)
+                return;
+            Paster::restore(pasteboard, snapshot);
         });
     }
 }
@@ -65,11 +70,12 @@ void Paster::deliver(const QString &text, const std::optional<RunningApp> &targe
     Snapshot saved = snapshot(pasteboard);
     pasteboard.clearContents();
     pasteboard.setString(text);
+    const qint64 written = pasteboard.changeCount();
     if (target)
         m_platform.workspace().activate(*target);
 
-    later(pasteDelayMs, [this, restoreFlag, saved = std::move(saved)]() mutable {
-        pasteThenRestore(restoreFlag, std::move(saved));
+    later(pasteDelayMs, [this, restoreFlag, saved = std::move(saved), written]() mutable {
+        pasteThenRestore(restoreFlag, std::move(saved), written);
     });
 
     if (!permitted)

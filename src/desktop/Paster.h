@@ -17,8 +17,10 @@ class Platform;
 // Puts text into another application as if the user had pasted it: the text
 // goes on the pasteboard, the target comes to the front, Command+V follows
 // after 0.15 s and the user's previous clipboard comes back 0.6 s after that
-// (when "restoreClipboard" is on). Without the permission the text stays on
-// the clipboard and `permissionNeeded` asks for the permission window.
+// (when "restoreClipboard" is on and the pasteboard still holds the text, so
+// a copy the user made in the meantime is kept). Without the permission the
+// text stays on the clipboard and `permissionNeeded` asks for the permission
+// window.
 class Paster : public QObject
 {
     Q_OBJECT
@@ -38,8 +40,9 @@ public:
     static void postCopy(KeySender &keys);
 
     // Posts Command+V now and, when `restore` is true, restores the snapshot
-    // 0.6 s later.
-    void pasteThenRestore(bool restore, Snapshot snapshot);
+    // 0.6 s later, unless the pasteboard's change count has moved on from
+    // `written` (the count right after Varnelo put its text there).
+    void pasteThenRestore(bool restore, Snapshot snapshot, qint64 written);
     // The delivery of a result to `target` (or to whatever is in front).
     void deliver(const QString &text, const std::optional<RunningApp> &target);
 

@@ -105,6 +105,17 @@ TEST_F(PasterTest, RestoreFollowsTheSetting)
     }
 }
 
+TEST_F(PasterTest, ACopyMadeBeforeTheRestoreIsKept)
+{
+    paster.deliver(QStringLiteral("Result"), notes);
+    ASSERT_TRUE(waitForPaste());
+    // The user copies something between the paste and the restore.
+    platform.pasteboard().copyFromElsewhere(QStringLiteral("copied by the user"));
+    QTest::qWait(Paster::restoreDelayMs + 100);
+    EXPECT_EQ(platform.pasteboard().items(),
+              (QList<PasteboardItem>{PasteboardItem{{plain, "copied by the user"}}}));
+}
+
 TEST_F(PasterTest, EmptyClipboardIsRestoredAsEmpty)
 {
     platform.pasteboard().fill({});

@@ -118,7 +118,8 @@ Formats sampleClipboard()
     };
 }
 
-std::unique_ptr<ClipboardOwner> ClipboardOwner::clipboard(const Formats &formats)
+// A folder holding one file per format (file name = format, '%' for '/').
+static QString formatsFolder(const Formats &formats)
 {
     static int serial = 0;
     const QString dir = QDir::temp().filePath(QStringLiteral("varnelo-e2e-clip-%1-%2")
@@ -131,7 +132,25 @@ std::unique_ptr<ClipboardOwner> ClipboardOwner::clipboard(const Formats &formats
         if (file.open(QIODevice::WriteOnly))
             file.write(it.value());
     }
-    return std::unique_ptr<ClipboardOwner>(new ClipboardOwner({QStringLiteral("own"), dir}));
+    return dir;
+}
+
+std::unique_ptr<ClipboardOwner> ClipboardOwner::clipboard(const Formats &formats)
+{
+    return std::unique_ptr<ClipboardOwner>(new ClipboardOwner({QStringLiteral("own"), formatsFolder(formats)}));
+}
+
+std::unique_ptr<ClipboardOwner> ClipboardOwner::clipboardOnCue(const Formats &formats)
+{
+    return std::unique_ptr<ClipboardOwner>(new ClipboardOwner({QStringLiteral("own-on-cue"), formatsFolder(formats)}));
+}
+
+bool ClipboardOwner::copyNow()
+{
+    m_process->write("copy\n");
+    // The event loop keeps turning: Varnelo's side sees the clipboard change hands.
+    return QTest::qWaitFor([this] { return m_process->canReadLine() && m_process->readLine().trimmed() == "owned"; },
+                           toolTimeoutMs);
 }
 
 std::unique_ptr<ClipboardOwner> ClipboardOwner::primarySelection()

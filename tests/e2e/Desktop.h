@@ -40,9 +40,14 @@ class ClipboardOwner
 {
 public:
     static std::unique_ptr<ClipboardOwner> clipboard(const Formats &formats);
+    // A process that copies `formats` only when told to (see copyNow), so a
+    // copy can land at a chosen moment.
+    static std::unique_ptr<ClipboardOwner> clipboardOnCue(const Formats &formats);
     static std::unique_ptr<ClipboardOwner> primarySelection();
     ~ClipboardOwner();
     bool isReady() const { return m_ready; }
+    // Tells a clipboardOnCue process to copy; true once it owns the clipboard.
+    bool copyNow();
 
 private:
     explicit ClipboardOwner(const QStringList &arguments);

@@ -11,6 +11,7 @@
 #include "Subject.h"
 #include "TestSettings.h"
 
+#include <QElapsedTimer>
 #include <QJsonObject>
 #include <QTest>
 
@@ -151,5 +152,41 @@ TEST_P(PasteE2E, AnAbandonedSelectionIsNotReplaced)
 INSTANTIATE_TEST_SUITE_P(Editors, PasteE2E,
                          ::testing::Values(PasteCase{"mousepad", true}, PasteCase{"qtEditor", false}),
                          [](const ::testing::TestParamInfo<PasteCase> &info) { return std::string(info.param.name); });
+
+class ClipboardRestoreE2E : public SessionFixture
+{
+};
+
+// The user copies something in another application after the paste and
+// before the restore: that copy is the clipboard afterwards, not the one
+// Varnelo saved before pasting.
+TEST_F(ClipboardRestoreE2E, ACopyMadeBeforeTheRestoreIsKept)
+{
+    TestSettings settings;
+    auto earlier = Desktop::ClipboardOwner::clipboard(Desktop::sampleClipboard());
+    ASSERT_TRUE(earlier->isReady());
+    const Desktop::Formats copied{{QStringLiteral("text/plain"), QByteArrayLiteral("Copied while Varnelo pasted")}};
+    auto copier = Desktop::ClipboardOwner::clipboardOnCue(copied);
+    ASSERT_TRUE(copier->isReady());
+    const auto subject = Subject::editor(QStringLiteral("Restore"), QString());
+    ASSERT_TRUE(subject->waitForWindow() && subject->activate());
+
+    AccessibilityPermission permission(platform(), false);
+    ASSERT_TRUE(permission.isPermitted());
+    Paster paster(platform(), permission);
+    QElapsedTimer sinceDelivery;
+    sinceDelivery.start();
+    paster.deliver(QStringLiteral("Replacement"), std::nullopt);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return subject->report().value(QStringLiteral("text")).toString() == QStringLiteral("Replacement"); }, 5000));
+    ASSERT_TRUE(copier->copyNow());
+    const qint64 copiedAt = sinceDelivery.elapsed();
+    constexpr int restoreAt = Paster::pasteDelayMs + Paster::restoreDelayMs;
+    ASSERT_LT(copiedAt, restoreAt) << "the copy has to land before the restore is due";
+
+    QTest::qWait(int(restoreAt - copiedAt) + 500);
+    const Desktop::Formats after = Desktop::readClipboardElsewhere();
+    EXPECT_EQ(after.value(QStringLiteral("text/plain")), copied.value(QStringLiteral("text/plain")));
+    EXPECT_FALSE(after.contains(QStringLiteral("image/png")));
+}
 
 } // namespace

@@ -3,6 +3,9 @@
 //   varnelo-e2e-clipboard own DIR      takes the clipboard with every file of
 //                                      DIR as a format (file name = format,
 //                                      '%' for '/'), prints "ready", stays
+//   varnelo-e2e-clipboard own-on-cue DIR  prints "ready", and takes the
+//                                      clipboard like "own" when a line arrives
+//                                      on its standard input, then prints "owned"
 //   varnelo-e2e-clipboard own-primary  takes the primary selection, stays
 //   varnelo-e2e-clipboard dump DIR     writes every clipboard format to DIR
 #include <QClipboard>
@@ -10,10 +13,12 @@
 #include <QFile>
 #include <QGuiApplication>
 #include <QMimeData>
+#include <QSocketNotifier>
 #include <QTextStream>
 #include <QTimer>
 
 #include <cstdio>
+#include <unistd.h>
 
 namespace {
 
@@ -25,6 +30,18 @@ QString fileNameFor(QString format)
 QString formatFor(QString fileName)
 {
     return fileName.replace(QLatin1Char('%'), QLatin1Char('/'));
+}
+
+// Every file of `dir` as a format.
+QMimeData *mimeFrom(const QDir &dir)
+{
+    auto *mime = new QMimeData;
+    for (const QString &name : dir.entryList(QDir::Files, QDir::Name)) {
+        QFile file(dir.filePath(name));
+        if (file.open(QIODevice::ReadOnly))
+            mime->setData(formatFor(name), file.readAll());
+    }
+    return mime;
 }
 
 } // namespace
@@ -39,14 +56,23 @@ int main(int argc, char **argv)
     QClipboard *clipboard = QGuiApplication::clipboard();
 
     if (mode == QLatin1String("own") && args.size() == 3) {
-        auto *mime = new QMimeData;
+        clipboard->setMimeData(mimeFrom(QDir(args.at(2))), QClipboard::Clipboard);
+        std::printf("ready\n");
+        std::fflush(stdout);
+        return app.exec();
+    }
+    if (mode == QLatin1String("own-on-cue") && args.size() == 3) {
         const QDir dir(args.at(2));
-        for (const QString &name : dir.entryList(QDir::Files, QDir::Name)) {
-            QFile file(dir.filePath(name));
-            if (file.open(QIODevice::ReadOnly))
-                mime->setData(formatFor(name), file.readAll());
-        }
-        clipboard->setMimeData(mime, QClipboard::Clipboard);
+        QSocketNotifier cue(STDIN_FILENO, QSocketNotifier::Read);
+        QObject::connect(&cue, &QSocketNotifier::activated, &app, [&] {
+            char buffer[64];
+            if (::read(STDIN_FILENO, buffer, sizeof buffer) <= 0 || !cue.isEnabled())
+                return;
+            cue.setEnabled(false);
+            clipboard->setMimeData(mimeFrom(dir), QClipboard::Clipboard);
+            std::printf("owned\n");
+            std::fflush(stdout);
+        });
         std::printf("ready\n");
         std::fflush(stdout);
         return app.exec();
