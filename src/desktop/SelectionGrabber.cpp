@@ -182,12 +182,19 @@ void SelectionGrabber::noteSelectionGesture(const InputEvent &event)
 
 bool SelectionGrabber::isExcludedEditor(const QString &identifier)
 {
+    // These editors copy the whole line when nothing is selected. An
+    // application is known by its bundle identifier on macOS and by its
+    // WM_CLASS class on Linux; JetBrains IDEs name theirs by product.
     static const QSet<QString> editors = {
+        // macOS bundle identifiers
         QStringLiteral("com.microsoft.VSCode"), QStringLiteral("com.todesktop.230313mzl4w4u92"),
-        QStringLiteral("dev.zed.Zed"),          QStringLiteral("com.sublimetext.4"),
-        QStringLiteral("com.sublimetext.3"),
+        QStringLiteral("dev.zed.Zed"), QStringLiteral("com.sublimetext.4"), QStringLiteral("com.sublimetext.3"),
+        // Linux WM_CLASS classes: VS Code, VSCodium, Cursor, Sublime Text, Zed
+        QStringLiteral("Code"), QStringLiteral("VSCodium"), QStringLiteral("Cursor"), QStringLiteral("Sublime_text"),
+        QStringLiteral("Zed"),
     };
-    return editors.contains(identifier) || identifier.startsWith(QStringLiteral("com.jetbrains."));
+    return editors.contains(identifier) || identifier.startsWith(QStringLiteral("com.jetbrains."))
+           || identifier.startsWith(QStringLiteral("jetbrains-"));
 }
 
 bool SelectionGrabber::shouldTryCopy(const std::optional<RunningApp> &app) const

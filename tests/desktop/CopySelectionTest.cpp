@@ -117,6 +117,30 @@ TEST_F(CopySelectionTest, NeverForEditorsOthersOrVarneloItself)
         EXPECT_FALSE(grabber.shouldTryCopy(c.app)) << c.name;
     EXPECT_TRUE(grabber.shouldTryCopy(withIdentifier(QStringLiteral("com.jetbrainsfan.Notes"))));
 
+    // On Linux an application is known by its WM_CLASS class, as these
+    // editors set it.
+    const struct
+    {
+        const char *editor;
+        const char *windowClass;
+    } linuxEditors[] = {
+        {"VS Code", "Code"},
+        {"VSCodium", "VSCodium"},
+        {"Cursor", "Cursor"},
+        {"Sublime Text", "Sublime_text"},
+        {"IntelliJ IDEA", "jetbrains-idea"},
+        {"IntelliJ IDEA Community", "jetbrains-idea-ce"},
+        {"PyCharm", "jetbrains-pycharm"},
+        {"CLion", "jetbrains-clion"},
+        {"Zed (Flatpak)", "dev.zed.Zed"},
+        {"Zed", "Zed"},
+    };
+    for (const auto &e : linuxEditors)
+        EXPECT_FALSE(grabber.shouldTryCopy(withIdentifier(QString::fromLatin1(e.windowClass)))) << e.editor;
+    // Everyday applications on Linux, and names that only look alike.
+    for (const char *windowClass : {"Mousepad", "Thunderbird", "firefox-esr", "Gedit", "code-editor-notes", "jetbrains"})
+        EXPECT_TRUE(grabber.shouldTryCopy(withIdentifier(QString::fromLatin1(windowClass)))) << windowClass;
+
     platform.workspace().setFrontmost(std::nullopt);
     gestureAgo(1);
     EXPECT_FALSE(grabber.shouldTryCopy(mail)) << "a gesture with no frontmost application";
