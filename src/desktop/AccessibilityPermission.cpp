@@ -56,7 +56,7 @@ void AccessibilityPermission::openAccessibilityPane()
     m_platform.trust().openSettingsPane();
 }
 
-QString AccessibilityPermission::grantInstructions() const
+PermissionTexts AccessibilityPermission::texts() const
 {
-    return m_platform.trust().grantInstructions();
+    return m_platform.trust().permissionTexts();
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "PermissionTexts.h"
+
 #include <QString>
 
 class Platform;
@@ -22,8 +24,8 @@ public:
     void clearStaleEntryOnce();
     void resetPermission();
     void openAccessibilityPane();
-    // Where the user grants the permission on this platform, as a sentence.
-    QString grantInstructions() const;
+    // The permission window's words on this platform.
+    PermissionTexts texts() const;
 
     bool isSandboxed() const { return m_sandboxed; }
 

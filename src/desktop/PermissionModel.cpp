@@ -13,39 +13,37 @@ PermissionModel::PermissionModel(AccessibilityPermission &permission, QObject *p
 
 QString PermissionModel::title() const
 {
-    return QStringLiteral("Varnelo needs permission");
+    return m_permission.texts().title;
 }
 
 QString PermissionModel::heading() const
 {
-    return QStringLiteral("Allow Varnelo in Accessibility");
+    return m_permission.texts().heading;
 }
 
 QString PermissionModel::message() const
 {
-    return QStringLiteral("Varnelo needs this to paste your text into other apps when you press Use. ")
-           + m_permission.grantInstructions() + QStringLiteral(" Then come back and press Use again.");
+    return m_permission.texts().message;
 }
 
 QString PermissionModel::hint() const
 {
-    return QStringLiteral("Already turned on and Varnelo still asks? "
-                          "Click Reset Permission, then turn Varnelo on again.");
+    return m_permission.texts().hint;
 }
 
 QString PermissionModel::quitLabel() const
 {
-    return QStringLiteral("Quit Varnelo");
+    return m_permission.texts().quitLabel;
 }
 
 QString PermissionModel::resetLabel() const
 {
-    return QStringLiteral("Reset Permission");
+    return m_permission.texts().resetLabel;
 }
 
 QString PermissionModel::openSettingsLabel() const
 {
-    return QStringLiteral("Open System Settings");
+    return m_permission.texts().openSettingsLabel;
 }
 
 bool PermissionModel::isWatching() const

@@ -6,8 +6,9 @@
 class AccessibilityPermission;
 class QTimer;
 
-// The permission window's content and behaviour: its texts, its three actions
-// and the trust timer that watches once a second for the grant. The window
+// The permission window's content and behaviour: its texts (the platform's
+// own, see PermissionTexts), its actions and the trust timer that watches
+// once a second for the grant. The window
 // binds to `visible` and brings itself to the front, centred, on
 // `raiseRequested`. The timer keeps running while the window is hidden by one
 // of its buttons, so a grant made in the platform settings is still noticed.
@@ -34,6 +35,8 @@ public:
     QString message() const;
     QString hint() const;
     QString quitLabel() const;
+    // Empty where the platform has nothing to reset: the window leaves the
+    // button out.
     QString resetLabel() const;
     // The default button's label (Return presses it).
     QString openSettingsLabel() const;
@@ -45,9 +48,9 @@ public:
     Q_INVOKABLE void checkAtLaunch();
     // Shows the window (centred, in front) and restarts the trust timer.
     Q_INVOKABLE void show();
-    // "Open System Settings" (also Return).
+    // The default button, "Open System Settings" on macOS (also Return).
     Q_INVOKABLE void openSettings();
-    // "Reset Permission".
+    // "Reset Permission" on macOS.
     Q_INVOKABLE void repair();
     // "Quit Varnelo".
     Q_INVOKABLE void quit();

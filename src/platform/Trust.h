@@ -1,5 +1,7 @@
 #pragma once
 
+#include "PermissionTexts.h"
+
 #include <QString>
 
 // The operating system's permission to read other applications and to post
@@ -24,12 +26,8 @@ public:
     // Opens the platform settings where the user grants the permission.
     virtual void openSettingsPane() = 0;
 
-    // The sentence of the permission window that says where the user grants
-    // the permission.
-    virtual QString grantInstructions() const
-    {
-        return QStringLiteral("In System Settings \u203A Privacy & Security \u203A Accessibility, turn on Varnelo.");
-    }
+    // The permission window's words on this platform.
+    virtual PermissionTexts permissionTexts() const { return PermissionTexts::systemSettings(); }
     // Whether applications that were running before the permission was given
     // must be restarted before Varnelo can read them.
     virtual bool applicationsNeedRestart() const { return false; }

@@ -1,9 +1,11 @@
 // The smaller platform pieces in a real X11 session: the factory's choice,
 // the session report, screens, the identity of the computer and the login
 // item.
+#include "AccessibilityPermission.h"
 #include "Desktop.h"
 #include "HostSystemInfo.h"
 #include "LoginItem.h"
+#include "PermissionModel.h"
 #include "Screens.h"
 #include "SelectionGrabber.h"
 #include "SessionFixture.h"
@@ -15,6 +17,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -99,6 +102,53 @@ TEST_F(PlatformE2E, WithoutTheAccessibilityBusNothingIsReadAndNothingCrashes)
     EXPECT_EQ(json.value(QStringLiteral("session")).toString(), QStringLiteral("x11"));
     EXPECT_FALSE(json.value(QStringLiteral("permitted")).toBool());
     EXPECT_TRUE(json.value(QStringLiteral("selectedText")).isNull());
+}
+
+// The permission window on this desktop says what its buttons do here: the
+// default one turns the accessibility support on and opens the desktop's
+// accessibility settings; there is no permission entry to reset.
+TEST_F(PlatformE2E, PermissionWindowSpeaksOfThisDesktop)
+{
+    AccessibilityPermission permission(platform(), false);
+    PermissionModel model(permission);
+    EXPECT_EQ(model.title(), QStringLiteral("Varnelo needs permission"));
+    EXPECT_EQ(model.heading(), QStringLiteral("Turn on accessibility support"));
+    EXPECT_EQ(model.message(),
+              QStringLiteral("Varnelo needs the desktop's accessibility support to read the text you select in other "
+                             "apps and to paste your text into them when you press Use. Turn On Accessibility "
+                             "switches it on and opens the desktop's accessibility settings, where the desktop has "
+                             "them. Then come back and press Use again."));
+    EXPECT_EQ(model.hint(), QStringLiteral("Already on and Varnelo still asks? Restart the apps that were open before "
+                                           "it was turned on; if it still asks, log out and back in."));
+    EXPECT_EQ(model.quitLabel(), QStringLiteral("Quit Varnelo"));
+    EXPECT_EQ(model.resetLabel(), QString());
+    EXPECT_EQ(model.openSettingsLabel(), QStringLiteral("Turn On Accessibility"));
+    for (const QString &text : {model.title(), model.heading(), model.message(), model.hint(), model.openSettingsLabel()}) {
+        for (const char *elsewhere : {"System Settings", "Reset Permission", "Privacy & Security", "turn Varnelo on"})
+            EXPECT_FALSE(text.contains(QLatin1String(elsewhere))) << text.toStdString();
+    }
+
+    // A desktop with accessibility settings: the default button opens them.
+    QTemporaryDir bin;
+    const QString opened = bin.filePath(QStringLiteral("opened"));
+    {
+        QFile settingsApp(bin.filePath(QStringLiteral("gnome-control-center")));
+        ASSERT_TRUE(settingsApp.open(QIODevice::WriteOnly));
+        settingsApp.write("#!/bin/sh\necho \"$@\" > '" + opened.toUtf8() + "'\n");
+        settingsApp.close();
+        settingsApp.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    }
+    const QByteArray path = qgetenv("PATH");
+    qputenv("PATH", bin.path().toUtf8() + ':' + path);
+    model.show();
+    model.openSettings();
+    qputenv("PATH", path);
+    EXPECT_FALSE(model.isVisible());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return QFileInfo(opened).size() > 0; }, 5000));
+    QFile arguments(opened);
+    ASSERT_TRUE(arguments.open(QIODevice::ReadOnly));
+    EXPECT_EQ(arguments.readAll().trimmed(), "universal-access");
+    EXPECT_TRUE(platform().trust().isProcessTrusted());
 }
 
 struct SessionCase

@@ -106,8 +106,19 @@ void DesktopAccessibilityTrust::openSettingsPane()
     }
 }
 
-QString DesktopAccessibilityTrust::grantInstructions() const
+PermissionTexts DesktopAccessibilityTrust::permissionTexts() const
 {
-    return QStringLiteral("Varnelo turns on the desktop's accessibility support for this; apps that were already "
-                          "open must be restarted before Varnelo can read them.");
+    return {
+        QStringLiteral("Varnelo needs permission"),
+        QStringLiteral("Turn on accessibility support"),
+        QStringLiteral("Varnelo needs the desktop's accessibility support to read the text you select in other apps "
+                       "and to paste your text into them when you press Use. Turn On Accessibility switches it on "
+                       "and opens the desktop's accessibility settings, where the desktop has them. Then come back "
+                       "and press Use again."),
+        QStringLiteral("Already on and Varnelo still asks? Restart the apps that were open before it was turned on; "
+                       "if it still asks, log out and back in."),
+        QStringLiteral("Quit Varnelo"),
+        QString(),
+        QStringLiteral("Turn On Accessibility"),
+    };
 }

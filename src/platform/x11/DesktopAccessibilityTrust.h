@@ -29,7 +29,10 @@ public:
     void resetTrust(const QString &) override {}
     void openSettingsPane() override;
 
-    QString grantInstructions() const override;
+    // What the window's buttons do here: turn the accessibility bus on and
+    // open the desktop's accessibility settings (where it has any); there is
+    // nothing to reset.
+    PermissionTexts permissionTexts() const override;
     // Whether Varnelo turned the accessibility bus on itself: applications
     // started before that must be restarted to be readable.
     bool applicationsNeedRestart() const override { return m_enabledByRequest; }
