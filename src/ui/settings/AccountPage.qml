@@ -1,0 +1,121 @@
+import QtQuick
+import QtQuick.Layouts
+import QtQuick.Controls.Fusion
+import Varnelo.Settings
+
+// The Account tab of account-only builds: who is signed in, the plan, the two
+// usage limits and signing out. Grey placeholders stand in until the status
+// has loaded.
+FormPage {
+    id: page
+    required property SettingsView view
+    readonly property var content: view.accountPage
+    readonly property bool redacted: !content.loaded
+
+    FormSection {
+        FormItem {
+            verticalPadding: 10
+            RowLayout {
+                spacing: 12
+                Rectangle {
+                    implicitWidth: 44
+                    implicitHeight: 44
+                    radius: 22
+                    color: page.redacted ? Theme.placeholder : Theme.accent
+                    Label {
+                        anchors.centerIn: parent
+                        visible: !page.redacted
+                        text: page.content.avatar
+                        color: "white"
+                        font.pixelSize: 19
+                        font.weight: Font.DemiBold
+                    }
+                }
+                ColumnLayout {
+                    Layout.fillWidth: true
+                    spacing: 2
+                    Redacted {
+                        objectName: "identityTitle"
+                        Layout.fillWidth: true
+                        text: page.content.title
+                        redacted: page.redacted
+                        elide: Text.ElideRight
+                        font.pixelSize: 14
+                        font.weight: Font.DemiBold
+                    }
+                    Redacted {
+                        objectName: "identitySubtitle"
+                        visible: page.content.subtitle !== ""
+                        Layout.fillWidth: true
+                        text: page.content.subtitle
+                        redacted: page.redacted
+                        elide: Text.ElideRight
+                        color: Theme.secondaryText
+                        font.pixelSize: 12
+                    }
+                }
+            }
+        }
+    }
+
+    FormSection {
+        FormRow {
+            label: "Plan"
+            Redacted {
+                objectName: "planValue"
+                text: page.content.plan
+                redacted: page.redacted
+                color: Theme.secondaryText
+            }
+        }
+        FormRow {
+            objectName: "renewalRow"
+            visible: page.content.showRenewal
+            label: page.content.renewalLabel
+            Label { text: page.content.renewalDate; color: Theme.secondaryText }
+        }
+        FormItem {
+            visible: page.content.message !== ""
+            Label {
+                Layout.fillWidth: true
+                text: page.content.message
+                wrapMode: Text.Wrap
+                color: Theme.secondaryText
+                font.pixelSize: Theme.calloutSize
+            }
+        }
+        FormRow {
+            label: "Plans and payments"
+            Button {
+                objectName: "manageButton"
+                text: "Manage Account…"
+                enabled: page.content.manageEnabled
+                onClicked: page.view.manageAccount()
+            }
+        }
+    }
+
+    FormSection {
+        header: "Usage"
+        FormItem {
+            verticalPadding: 11
+            UsageBar { objectName: "fiveHourBar"; bar: page.content.fiveHour; redacted: page.redacted }
+        }
+        FormItem {
+            verticalPadding: 11
+            UsageBar { objectName: "weekBar"; bar: page.content.week; redacted: page.redacted }
+        }
+    }
+
+    FormSection {
+        footer: page.content.footer
+        FormRow {
+            label: "Sign out of Varnelo on this Mac"
+            Button {
+                objectName: "accountSignOutButton"
+                text: "Sign Out"
+                onClicked: page.view.signOut()
+            }
+        }
+    }
+}

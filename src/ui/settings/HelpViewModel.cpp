@@ -1,0 +1,81 @@
+#include "HelpViewModel.h"
+
+#include "AccessibilityPermission.h"
+#include "AccountText.h"
+#include "Config.h"
+#include "Workspace.h"
+
+HelpViewModel::HelpViewModel(SettingsServices services, QObject *parent)
+    : QObject(parent)
+    , m_services(std::move(services))
+{
+    m_trusted = m_services.permission && m_services.permission->isPermitted();
+    m_timer.setInterval(trustCheckIntervalMs);
+    connect(&m_timer, &QTimer::timeout, this, &HelpViewModel::refresh);
+}
+
+QUrl HelpViewModel::guideURL(const QString &accountURL)
+{
+    const auto blank = [](QChar c) { return c == QLatin1Char(' ') || c == QLatin1Char('\t'); };
+    qsizetype start = 0;
+    qsizetype end = accountURL.size();
+    while (start < end && blank(accountURL.at(start)))
+        ++start;
+    while (end > start && blank(accountURL.at(end - 1)))
+        --end;
+    QString base = accountURL.mid(start, end - start);
+    if (base.isEmpty())
+        base = AccountText::productWebsite;
+    const QUrl url(base + (base.endsWith(QLatin1Char('/')) ? QStringLiteral("guide") : QStringLiteral("/guide")),
+                   QUrl::StrictMode);
+    // Only a web address of its own is opened; anything else is the product's guide.
+    if (!url.isValid() || url.host().isEmpty()
+        || (url.scheme() != QLatin1String("https") && url.scheme() != QLatin1String("http")))
+        return QUrl(AccountText::productGuide);
+    return url;
+}
+
+void HelpViewModel::setActive(bool active)
+{
+    if (active == m_timer.isActive())
+        return;
+    if (active) {
+        refresh();
+        m_timer.start();
+    } else {
+        m_timer.stop();
+    }
+    emit activeChanged();
+}
+
+void HelpViewModel::refresh()
+{
+    const bool trusted = m_services.permission && m_services.permission->isPermitted();
+    if (trusted == m_trusted)
+        return;
+    m_trusted = trusted;
+    emit trustedChanged();
+}
+
+void HelpViewModel::openSettings()
+{
+    if (!m_services.permission)
+        return;
+    m_services.permission->requestPermission();
+    m_services.permission->openAccessibilityPane();
+}
+
+void HelpViewModel::reset()
+{
+    if (!m_services.permission)
+        return;
+    m_services.permission->resetPermission();
+    m_services.permission->requestPermission();
+    m_services.permission->openAccessibilityPane();
+}
+
+void HelpViewModel::openGuide()
+{
+    if (m_services.workspace)
+        m_services.workspace->openURL(guideURL(Config::accountURL()));
+}

@@ -1,0 +1,18 @@
+import QtQuick
+import QtQuick.Controls.Fusion
+
+// A button drawn as a link: accent-coloured text only.
+AbstractButton {
+    id: link
+    implicitWidth: label.implicitWidth
+    implicitHeight: label.implicitHeight
+    focusPolicy: Qt.TabFocus
+    contentItem: Label {
+        id: label
+        text: link.text
+        color: link.enabled ? Theme.accent : Theme.secondaryText
+        font.pixelSize: 12
+        font.underline: link.hovered
+    }
+    background: null
+}

@@ -1,0 +1,30 @@
+import QtQuick
+import QtQuick.Controls.Fusion
+
+// Text that is drawn as a grey placeholder shape while its value is loading.
+Label {
+    id: label
+    property bool redacted: false
+    // How long the placeholder shape is when there is no text yet.
+    property string placeholder: "Placeholder text"
+    color: Theme.text
+    text: ""
+    textFormat: Text.PlainText
+    Rectangle {
+        visible: label.redacted
+        anchors.verticalCenter: parent.verticalCenter
+        width: label.redacted ? placeholderMetrics.width : 0
+        height: Math.round(label.font.pixelSize * 0.9)
+        radius: 3
+        color: Theme.placeholder
+    }
+    TextMetrics {
+        id: placeholderMetrics
+        font: label.font
+        text: label.text !== "" ? label.text : label.placeholder
+    }
+    states: State {
+        when: label.redacted
+        PropertyChanges { target: label; color: "transparent" }
+    }
+}

@@ -1,0 +1,91 @@
+import QtQuick
+import QtQuick.Layouts
+import QtQuick.Controls.Fusion
+import Varnelo.Settings
+
+// The settings window's content: the tabs as a toolbar of icons over labels,
+// and the selected tab's page below it.
+Rectangle {
+    id: root
+    required property SettingsTabsController controller
+    color: Theme.windowBackground
+
+    Rectangle {
+        id: toolbar
+        objectName: "toolbar"
+        width: parent.width
+        height: 58
+        color: Theme.toolbarBackground
+        Row {
+            anchors.centerIn: parent
+            spacing: 4
+            Repeater {
+                model: root.controller.tabs
+                AbstractButton {
+                    id: tab
+                    required property var modelData
+                    required property int index
+                    readonly property bool selected: root.controller.currentIndex === index
+                    objectName: "tab_" + modelData.label
+                    width: Math.max(64, caption.implicitWidth + 20)
+                    height: 50
+                    focusPolicy: Qt.TabFocus
+                    Accessible.name: modelData.label
+                    onClicked: root.controller.currentIndex = index
+                    background: Rectangle {
+                        radius: 7
+                        color: tab.selected ? Theme.selectedTab : (tab.hovered ? Qt.rgba(0.5, 0.5, 0.5, 0.12) : "transparent")
+                    }
+                    contentItem: Item {
+                        Symbol {
+                            anchors.horizontalCenter: parent.horizontalCenter
+                            y: 5
+                            width: 22
+                            height: 22
+                            name: tab.modelData.symbol
+                            color: tab.selected ? Theme.accent : Theme.secondaryText
+                        }
+                        Label {
+                            id: caption
+                            anchors.horizontalCenter: parent.horizontalCenter
+                            y: 30
+                            text: tab.modelData.label
+                            color: tab.selected ? Theme.accent : Theme.text
+                            font.pixelSize: 11
+                        }
+                    }
+                }
+            }
+        }
+        Rectangle {
+            anchors.bottom: parent.bottom
+            width: parent.width
+            height: 1
+            color: Theme.sectionBorder
+        }
+    }
+
+    Loader {
+        id: pageLoader
+        objectName: "page"
+        anchors.top: toolbar.bottom
+        anchors.left: parent.left
+        anchors.right: parent.right
+        anchors.bottom: parent.bottom
+        readonly property SettingsView view: root.controller.currentView
+        sourceComponent: {
+            switch (view.pageName) {
+            case "account": return view.accountOnly ? accountPage : aiPage
+            case "billing": return billingPage
+            case "general": return generalPage
+            default: return helpPage
+            }
+        }
+    }
+
+    Component { id: aiPage; AIPage { view: pageLoader.view } }
+    Component { id: accountPage; AccountPage { view: pageLoader.view } }
+    Component { id: billingPage; BillingView { billing: root.controller.billing } }
+    Component { id: generalPage; GeneralPage { view: pageLoader.view } }
+    Component { id: helpPage; HelpView { help: root.controller.help } }
+}

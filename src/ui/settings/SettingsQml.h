@@ -1,0 +1,15 @@
+#pragma once
+
+#include <QUrl>
+
+class QQmlEngine;
+
+// The settings views' QML module ("Varnelo.Settings").
+namespace SettingsQml {
+
+// Makes the module importable by `engine`.
+void prepare(QQmlEngine &engine);
+// The address of one of the module's files ("SettingsContent.qml").
+QUrl file(const char *name);
+
+} // namespace SettingsQml

@@ -1,0 +1,20 @@
+#pragma once
+
+#include <functional>
+
+class Account;
+class AccessibilityPermission;
+class LoginItem;
+class Workspace;
+
+// What the settings and sign-in windows need from the rest of the program.
+// Everything referenced lives as long as the windows.
+struct SettingsServices
+{
+    const Account *account = nullptr;
+    AccessibilityPermission *permission = nullptr;
+    Workspace *workspace = nullptr;
+    LoginItem *loginItem = nullptr;
+    // "Check Now…": a user-initiated update check. Empty: the button does nothing.
+    std::function<void()> checkForUpdates;
+};

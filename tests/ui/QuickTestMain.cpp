@@ -1,0 +1,40 @@
+// Qt Quick tests of the settings, sign-in and account views: the real QML,
+// drawn under a real X server, against the loopback test servers.
+#include "SettingsQml.h"
+#include "UiHarness.h"
+
+#include <QLocale>
+#include <QQmlContext>
+#include <QQmlEngine>
+#include <QTemporaryDir>
+#include <QtQuickTest>
+
+class Setup : public QObject
+{
+    Q_OBJECT
+
+public slots:
+    void applicationAvailable()
+    {
+        // Nothing a test does may touch the settings of the person running it.
+        qputenv("XDG_CONFIG_HOME", m_home.filePath(QStringLiteral("config")).toUtf8());
+        qputenv("XDG_DATA_HOME", m_home.filePath(QStringLiteral("data")).toUtf8());
+        qputenv("XDG_CACHE_HOME", m_home.filePath(QStringLiteral("cache")).toUtf8());
+        // Dates and money as an American English desktop writes them.
+        QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+    }
+
+    void qmlEngineAvailable(QQmlEngine *engine)
+    {
+        SettingsQml::prepare(*engine);
+        engine->rootContext()->setContextProperty(QStringLiteral("harness"), &m_harness);
+    }
+
+private:
+    QTemporaryDir m_home;
+    UiHarness m_harness;
+};
+
+QUICK_TEST_MAIN_WITH_SETUP(settings_views, Setup)
+
+#include "QuickTestMain.moc"

@@ -1,0 +1,88 @@
+#pragma once
+
+#include <QObject>
+#include <QStringList>
+#include <QVariant>
+
+#include <memory>
+
+class AccessibilityPermission;
+class Account;
+class AccountTestServer;
+class FakePlatform;
+class SettingsTabsController;
+class SignInViewModel;
+class TestHttpServer;
+class TestSettings;
+
+// What the QML tests of the settings and account views reach from C++: a
+// fresh settings store and build dictionary per test, the loopback test
+// servers (Ollama, OpenAI-compatible, account service), the in-memory
+// platform, the view models under test, the light and dark palettes, and
+// where screenshots go.
+class UiHarness : public QObject
+{
+    Q_OBJECT
+
+public:
+    explicit UiHarness(QObject *parent = nullptr);
+    ~UiHarness() override;
+
+    // A fresh store, platform and account service; an account-only build when asked.
+    Q_INVOKABLE void reset(bool accountOnly = false);
+    Q_INVOKABLE void setSetting(const QString &key, const QVariant &value);
+    Q_INVOKABLE QVariant setting(const QString &key) const;
+
+    // An Ollama server with these models installed; its address.
+    Q_INVOKABLE QString ollamaServer(const QStringList &models);
+    // An address where nothing listens.
+    Q_INVOKABLE QString deadAddress() const;
+    // Gemini and xAI answer every request with `status` from a loopback server.
+    Q_INVOKABLE void cloudAnswers(int status);
+    Q_INVOKABLE int cloudRequests() const;
+
+    // The account service.
+    Q_INVOKABLE QString accountURL() const;
+    Q_INVOKABLE void setAccountStatus(const QVariantMap &status);
+    Q_INVOKABLE QVariantMap sampleStatus() const;
+    Q_INVOKABLE void setBilling(const QVariantMap &billing);
+    Q_INVOKABLE QVariantMap sampleBilling() const;
+    Q_INVOKABLE void setLinkPolls(int polls);
+    // The next request to `endpoint` ("api/v1/me") gets this answer; a
+    // `delayMs` holds it back that long.
+    Q_INVOKABLE void answerNext(const QString &endpoint, int status, const QString &body, int delayMs = 0);
+    Q_INVOKABLE int accountRequests(const QString &endpoint) const;
+    Q_INVOKABLE QString lastRequestBody(const QString &endpoint) const;
+    // Stores a token the service accepts and the e-mail, as a sign-in would.
+    Q_INVOKABLE void signIn(const QString &email);
+
+    // The models under test; they live until the next reset.
+    Q_INVOKABLE QObject *makeController(int page = -1, bool shown = true);
+    Q_INVOKABLE QObject *makeSignIn();
+
+    // The platform.
+    Q_INVOKABLE void setTrusted(bool trusted);
+    Q_INVOKABLE QStringList trustLog() const;
+    Q_INVOKABLE QStringList openedURLs() const;
+    Q_INVOKABLE void refuseLoginItem(const QString &reason);
+    Q_INVOKABLE bool loginItemEnabled() const;
+    Q_INVOKABLE int updateChecks() const { return m_updateChecks; }
+    Q_INVOKABLE void signedOutNotifications();
+    Q_INVOKABLE int signedOutCount() const { return m_signedOut; }
+
+    Q_INVOKABLE void setDark(bool dark);
+    // Where a screenshot called `name` is saved (build/tests/ui/<name>.png).
+    Q_INVOKABLE QString screenshotPath(const QString &name) const;
+
+private:
+    std::unique_ptr<TestSettings> m_settings;
+    std::unique_ptr<FakePlatform> m_platform;
+    std::unique_ptr<Account> m_account;
+    std::unique_ptr<AccessibilityPermission> m_permission;
+    std::unique_ptr<AccountTestServer> m_accountServer;
+    std::unique_ptr<TestHttpServer> m_ollama;
+    std::unique_ptr<TestHttpServer> m_cloud;
+    QObject *m_models = nullptr;
+    int m_updateChecks = 0;
+    int m_signedOut = 0;
+};

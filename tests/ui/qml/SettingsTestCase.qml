@@ -1,0 +1,87 @@
+import QtQuick
+import QtTest
+import Varnelo.Settings
+
+// What every settings-view test shares: a fresh store and servers for each
+// test, the real window content, and small helpers to find, type and save.
+TestCase {
+    id: base
+    width: 500
+    height: 650
+    visible: true
+    when: windowShown
+
+    property bool accountOnlyBuild: false
+    readonly property int waitMs: 15000
+
+    Component { id: settingsComponent; SettingsContent {} }
+    Component { id: signInComponent; SignInView {} }
+
+    function init() {
+        harness.reset(accountOnlyBuild)
+        harness.setDark(false)
+    }
+
+    // The settings window's content, opened on `page` (none: the stored tab).
+    function openSettings(page, shown) {
+        const controller = harness.makeController(page === undefined ? -1 : page, shown === undefined ? true : shown)
+        const content = createTemporaryObject(settingsComponent, base, {
+            controller: controller,
+            width: controller.pageSize.width,
+            height: controller.pageSize.height + 58
+        })
+        verify(content)
+        content.height = Qt.binding(() => controller.pageSize.height + 58)
+        waitForRendering(content)
+        return content
+    }
+
+    function openSignIn() {
+        const model = harness.makeSignIn()
+        const view = createTemporaryObject(signInComponent, base, {model: model, width: 400, height: 430})
+        verify(view)
+        waitForRendering(view)
+        return view
+    }
+
+    function child(item, name) {
+        const found = findChild(item, name)
+        verify(found, "no item called " + name)
+        return found
+    }
+
+    // Replaces the text of `field` by typing `text` into it key by key.
+    function typeInto(field, text) {
+        field.forceActiveFocus()
+        field.selectAll()
+        keyClick(Qt.Key_Delete)
+        for (const ch of text)
+            keyClick(ch)
+    }
+
+    function pressReturn(field) {
+        field.forceActiveFocus()
+        keyClick(Qt.Key_Return)
+    }
+
+    // The labels of every visible text under `item`, in tree order.
+    function texts(item) {
+        let found = []
+        if (!item || !item.visible)
+            return found
+        if (typeof item.text === "string" && item.text !== "" && item.font !== undefined)
+            found.push(item.text)
+        for (let i = 0; i < item.children.length; ++i)
+            found = found.concat(texts(item.children[i]))
+        return found
+    }
+
+    function shows(item, text) {
+        return texts(item).indexOf(text) >= 0
+    }
+
+    function save(item, name) {
+        waitForRendering(item)
+        grabImage(item).save(harness.screenshotPath(name))
+    }
+}
