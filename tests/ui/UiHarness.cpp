@@ -13,6 +13,7 @@
 
 #include <QDir>
 #include <QGuiApplication>
+#include <QJSValue>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -60,8 +61,10 @@ void UiHarness::reset(bool accountOnly)
     qunsetenv("VARNELO_XAI_BASE_URL");
 }
 
-void UiHarness::setSetting(const QString &key, const QVariant &value)
+void UiHarness::setSetting(const QString &key, const QVariant &given)
 {
+    // Arrays arrive from QML as script values.
+    const QVariant value = given.typeId() == qMetaTypeId<QJSValue>() ? given.value<QJSValue>().toVariant() : given;
     SettingsStore &store = SettingsStore::shared();
     switch (value.typeId()) {
     case QMetaType::Bool:

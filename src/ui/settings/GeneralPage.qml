@@ -50,7 +50,7 @@ FormPage {
                 label: modelData.label
                 Switch {
                     objectName: "language_" + modelData.id
-                    checked: modelData.enabled
+                    checked: page.view.enabledLanguages.includes(modelData.id)
                     onToggled: page.view.setLanguageEnabled(modelData.id, checked)
                 }
             }
@@ -81,6 +81,7 @@ FormPage {
             label: "Updates"
             detail: "Varnelo checks once a day and installs new versions for you."
             Button {
+                objectName: "checkNowButton"
                 text: "Check Now…"
                 onClicked: page.view.checkForUpdates()
             }

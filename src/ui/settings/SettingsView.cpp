@@ -230,9 +230,7 @@ QVariantList SettingsView::languageRows() const
 {
     QVariantList rows;
     for (const OutputLanguage &language : OutputLanguage::all()) {
-        rows.append(QVariantMap{{QStringLiteral("id"), language.id},
-                                {QStringLiteral("label"), language.label},
-                                {QStringLiteral("enabled"), m_enabledLanguages.contains(language.id)}});
+        rows.append(QVariantMap{{QStringLiteral("id"), language.id}, {QStringLiteral("label"), language.label}});
     }
     return rows;
 }

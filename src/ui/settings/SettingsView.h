@@ -64,8 +64,8 @@ class SettingsView : public QObject
     Q_PROPERTY(QString websitePlaceholder READ websitePlaceholder CONSTANT FINAL)
     // The Account page of account-only builds (see AccountPageText).
     Q_PROPERTY(QVariantMap accountPage READ accountPage NOTIFY accountPageChanged FINAL)
-    // The General page: each row "id", "label", "enabled".
-    Q_PROPERTY(QVariantList languageRows READ languageRows NOTIFY enabledLanguagesChanged FINAL)
+    // The General page's output languages: each row "id", "label".
+    Q_PROPERTY(QVariantList languageRows READ languageRows CONSTANT FINAL)
     // Each: "id", "label".
     Q_PROPERTY(QVariantList explainOptions READ explainOptions CONSTANT FINAL)
     Q_PROPERTY(QString version READ version CONSTANT FINAL)

@@ -7,7 +7,7 @@ import Varnelo.Settings
 TestCase {
     id: base
     width: 500
-    height: 650
+    height: 1300
     visible: true
     when: windowShown
 
@@ -23,7 +23,8 @@ TestCase {
     }
 
     // The settings window's content, opened on `page` (none: the stored tab).
-    function openSettings(page, shown) {
+    // With `tall`, the page is drawn without scrolling so every row can be clicked.
+    function openSettings(page, shown, tall) {
         const controller = harness.makeController(page === undefined ? -1 : page, shown === undefined ? true : shown)
         const content = createTemporaryObject(settingsComponent, base, {
             controller: controller,
@@ -31,7 +32,7 @@ TestCase {
             height: controller.pageSize.height + 58
         })
         verify(content)
-        content.height = Qt.binding(() => controller.pageSize.height + 58)
+        content.height = tall ? 1250 : Qt.binding(() => controller.pageSize.height + 58)
         waitForRendering(content)
         return content
     }
