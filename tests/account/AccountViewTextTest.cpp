@@ -1,0 +1,166 @@
+// The texts the account views derive from account data: dates, money, usage
+// bars, billing rows, the sign-in address rule and code filter.
+#include "AccountLimit.h"
+#include "AccountText.h"
+#include "BillingViewModel.h"
+#include "SignInViewModel.h"
+
+#include <QLocale>
+#include <QTimeZone>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+const QLocale us(QLocale::English, QLocale::UnitedStates);
+const QLocale uk(QLocale::English, QLocale::UnitedKingdom);
+const QLocale german(QLocale::German, QLocale::Germany);
+
+QDateTime localNoon(int year, int month, int day)
+{
+    return QDateTime(QDate(year, month, day), QTime(12, 0));
+}
+
+TEST(AccountText, AbbreviatedDateFollowsTheLocale)
+{
+    const QDateTime date = localNoon(2026, 1, 1);
+    EXPECT_EQ(AccountText::abbreviatedDate(date, us), QStringLiteral("Jan 1, 2026"));
+    EXPECT_EQ(AccountText::abbreviatedDate(date, uk), QStringLiteral("1 Jan 2026"));
+    EXPECT_EQ(AccountText::abbreviatedDate(date, german), QStringLiteral("1. Jan. 2026"));
+}
+
+TEST(AccountText, MoneyGroupsDigitsTheLocaleWay)
+{
+    EXPECT_EQ(AccountText::money(1500, us), QStringLiteral("1,500 Tk"));
+    EXPECT_EQ(AccountText::money(1500, german), QStringLiteral("1.500 Tk"));
+    EXPECT_EQ(AccountText::money(900, us), QStringLiteral("900 Tk"));
+}
+
+TEST(AccountText, TimeOfDayNamesTheWeekdayOnOtherDays)
+{
+    const QDateTime now(QDate(2026, 12, 16), QTime(9, 0)); // a Wednesday
+    EXPECT_EQ(AccountText::timeOfDay(QDateTime(QDate(2026, 12, 16), QTime(15, 5)), now, us), QStringLiteral("3:05 PM"));
+    EXPECT_EQ(AccountText::timeOfDay(QDateTime(QDate(2026, 12, 17), QTime(8, 30)), now, us),
+              QStringLiteral("Thu 8:30 AM"));
+}
+
+struct BarCase
+{
+    double fraction;
+    bool resets;
+    QString percent;
+    QString level;
+    QString resetStart;
+};
+
+class UsageBarText : public testing::TestWithParam<BarCase>
+{
+};
+
+TEST_P(UsageBarText, PercentLevelAndReset)
+{
+    const BarCase c = GetParam();
+    const QDateTime now(QDate(2026, 12, 16), QTime(9, 0));
+    AccountLimit limit;
+    limit.fraction = c.fraction;
+    if (c.resets)
+        limit.resetsAt = QDateTime(QDate(2026, 12, 16), QTime(14, 0));
+    const QVariantMap bar = AccountText::usageBar(QStringLiteral("5-hour limit"), limit, now, us);
+    EXPECT_EQ(bar.value(QStringLiteral("title")).toString(), QStringLiteral("5-hour limit"));
+    EXPECT_EQ(bar.value(QStringLiteral("percent")).toString(), c.percent);
+    EXPECT_EQ(bar.value(QStringLiteral("level")).toString(), c.level);
+    EXPECT_TRUE(bar.value(QStringLiteral("reset")).toString().startsWith(c.resetStart))
+        << bar.value(QStringLiteral("reset")).toString().toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(Limits, UsageBarText,
+                         testing::Values(BarCase{0.8, true, "80% used", "orange", "Resets 2:00 PM"},
+                                         BarCase{0.949, true, "95% used", "orange", "Resets "},
+                                         BarCase{0.95, true, "95% used", "red", "Resets "},
+                                         BarCase{0.79, true, "79% used", "accent", "Resets "},
+                                         BarCase{0.004, true, "0% used", "accent", "Resets "},
+                                         BarCase{0.005, true, "1% used", "accent", "Resets "},
+                                         BarCase{1.0, true, "100% used", "red", "Back at 2:00 PM"},
+                                         BarCase{1.0, false, "100% used", "red", "Not started"},
+                                         BarCase{0.3, false, "30% used", "accent", "Not started"}));
+
+TEST(BillingText, PaymentBadges)
+{
+    const QList<std::tuple<QString, QString, QString>> cases = {
+        {"approved", "Paid", "green"},
+        {"pending", "Checking", "orange"},
+        {"rejected", "Not accepted", "red"},
+        {"on hold", "On Hold", "secondary"},
+        {"REFUNDED", "Refunded", "secondary"},
+    };
+    for (const auto &[status, text, color] : cases) {
+        const auto [badge, tint] = BillingViewModel::paymentBadge(status);
+        EXPECT_EQ(badge, text) << status.toStdString();
+        EXPECT_EQ(tint, color) << status.toStdString();
+    }
+}
+
+TEST(BillingText, PlanBadges)
+{
+    EXPECT_EQ(BillingViewModel::badgeFor(QStringLiteral("trial")), QStringLiteral("Trial"));
+    EXPECT_EQ(BillingViewModel::badgeFor(QStringLiteral("business")), QStringLiteral("Team"));
+    EXPECT_EQ(BillingViewModel::badgeFor(QStringLiteral("free")), QStringLiteral("Free"));
+    EXPECT_EQ(BillingViewModel::badgeFor(QStringLiteral("active")), QString());
+}
+
+TEST(BillingText, PriceLineShowsTheSavingOnlyAboveZero)
+{
+    QLocale::setDefault(us);
+    AccountBilling::Plan plan;
+    plan.monthly = 400;
+    plan.yearly = 4080;
+    plan.yearlyDiscount = 15;
+    EXPECT_EQ(BillingViewModel::priceLine(plan), QStringLiteral("400 Tk / month · 4,080 Tk / year · save 15%"));
+    plan.yearlyDiscount = 0;
+    EXPECT_EQ(BillingViewModel::priceLine(plan), QStringLiteral("400 Tk / month · 4,080 Tk / year"));
+}
+
+TEST(BillingText, DescriptionByState)
+{
+    QLocale::setDefault(us);
+    AccountBilling::Current current;
+    current.state = QStringLiteral("trial");
+    EXPECT_EQ(BillingViewModel::descriptionFor(current), QStringLiteral("Free trial"));
+    current.ends = localNoon(2026, 1, 1);
+    EXPECT_EQ(BillingViewModel::descriptionFor(current),
+              QStringLiteral("Free trial until Jan 1, 2026. Choose a plan to keep writing after that."));
+    current.state = QStringLiteral("active");
+    EXPECT_EQ(BillingViewModel::descriptionFor(current),
+              QStringLiteral("Until Jan 1, 2026. Renew early and the new days are added on top."));
+    current.ends.reset();
+    EXPECT_EQ(BillingViewModel::descriptionFor(current), QString());
+    current.state = QStringLiteral("business");
+    current.team = QStringLiteral("Acme");
+    EXPECT_EQ(BillingViewModel::descriptionFor(current),
+              QStringLiteral("Your team Acme pays for this seat. Your team owner manages billing."));
+    current.state = QStringLiteral("expired");
+    EXPECT_EQ(BillingViewModel::descriptionFor(current), QStringLiteral("Choose a plan below to write more."));
+    current.message = QStringLiteral("Your plan has ended.");
+    EXPECT_EQ(BillingViewModel::descriptionFor(current), QStringLiteral("Your plan has ended."));
+}
+
+TEST(SignInText, PlausibleAddresses)
+{
+    const QList<std::pair<QString, bool>> cases = {
+        {"rina@example.com", true}, {" rina@example.com ", true}, {"rina@example", false},
+        {"rina.example.com", false}, {"rina.akter@", true},        {"rina@", false},
+        {"@", false},                {"a@b@c.d", true},             {"a@b.c@d", false},
+    };
+    for (const auto &[address, plausible] : cases)
+        EXPECT_EQ(SignInViewModel::isPlausibleAddress(address), plausible) << address.toStdString();
+}
+
+TEST(SignInText, CodeFilterKeepsSixNumbers)
+{
+    EXPECT_EQ(SignInViewModel::filteredCode(QStringLiteral("123 456")), QStringLiteral("123456"));
+    EXPECT_EQ(SignInViewModel::filteredCode(QStringLiteral("12-34-56")), QStringLiteral("123456"));
+    EXPECT_EQ(SignInViewModel::filteredCode(QStringLiteral("12345678")), QStringLiteral("123456"));
+    EXPECT_EQ(SignInViewModel::filteredCode(QStringLiteral("abc12")), QStringLiteral("12"));
+}
+
+} // namespace
