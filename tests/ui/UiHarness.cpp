@@ -281,6 +281,9 @@ void UiHarness::setDark(bool dark)
         set(QPalette::Highlight, "#2f6fed");
         set(QPalette::HighlightedText, "#ffffff");
         set(QPalette::PlaceholderText, "#8e8e93");
+        palette.setColor(QPalette::Disabled, QPalette::ButtonText, QColor("#a8a8ad"));
+        palette.setColor(QPalette::Disabled, QPalette::Text, QColor("#a8a8ad"));
+        palette.setColor(QPalette::Disabled, QPalette::WindowText, QColor("#a8a8ad"));
     }
     QGuiApplication::setPalette(palette);
 }

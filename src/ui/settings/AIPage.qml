@@ -124,7 +124,7 @@ FormPage {
         FormRow {
             objectName: "connectionRow"
             label: page.view.connectionLabel
-            Button {
+            PushButton {
                 objectName: "checkButton"
                 text: "Check Connection"
                 onClicked: page.view.runConnectionCheck()

@@ -63,6 +63,7 @@ FormPage {
             label: "Plan"
             Redacted {
                 objectName: "planValue"
+                placeholder: "Placeholder"
                 text: page.content.plan
                 redacted: page.redacted
                 color: Theme.secondaryText
@@ -86,7 +87,7 @@ FormPage {
         }
         FormRow {
             label: "Plans and payments"
-            Button {
+            PushButton {
                 objectName: "manageButton"
                 text: "Manage Account…"
                 enabled: page.content.manageEnabled
@@ -111,7 +112,7 @@ FormPage {
         footer: page.content.footer
         FormRow {
             label: "Sign out of Varnelo on this Mac"
-            Button {
+            PushButton {
                 objectName: "accountSignOutButton"
                 text: "Sign Out"
                 onClicked: page.view.signOut()

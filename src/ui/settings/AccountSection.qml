@@ -44,12 +44,12 @@ FormSection {
         }
         RowLayout {
             spacing: 8
-            Button {
+            PushButton {
                 objectName: "dashboardButton"
                 text: "Open dashboard"
                 onClicked: section.view.openDashboard()
             }
-            Button {
+            PushButton {
                 objectName: "signOutButton"
                 text: "Sign out"
                 onClicked: section.view.signOut()
@@ -89,20 +89,20 @@ FormSection {
         visible: !section.view.signedIn && section.view.codeSent
         RowLayout {
             spacing: 8
-            Button {
+            PushButton {
                 objectName: "verifyButton"
                 text: section.view.verifyTitle
                 highlighted: true
                 enabled: section.view.canVerify
                 onClicked: section.view.verify()
             }
-            Button {
+            PushButton {
                 objectName: "resendButton"
                 text: "Send a new code"
                 enabled: !section.view.busy
                 onClicked: section.view.sendCode()
             }
-            Button {
+            PushButton {
                 objectName: "changeEmailButton"
                 text: "Change email"
                 enabled: !section.view.busy
@@ -113,7 +113,7 @@ FormSection {
 
     FormItem {
         visible: !section.view.signedIn && !section.view.codeSent
-        Button {
+        PushButton {
             objectName: "sendCodeButton"
             text: section.view.sendCodeTitle
             highlighted: true

@@ -50,7 +50,7 @@ FormPage {
                 required property var modelData
                 label: modelData.title
                 detail: modelData.price
-                Button {
+                PushButton {
                     objectName: "planButton"
                     text: modelData.button
                     enabled: !page.billing.opening
@@ -110,7 +110,7 @@ FormPage {
         }
         FormRow {
             label: "All payments and receipts"
-            Button {
+            PushButton {
                 objectName: "websiteButton"
                 text: "Open Website…"
                 enabled: !page.billing.opening
@@ -125,7 +125,7 @@ FormPage {
         FormItem {
             RowLayout {
                 spacing: 8
-                BusyIndicator { implicitWidth: 16; implicitHeight: 16; running: parent.visible }
+                Spinner {}
                 Label { text: "Loading…"; color: Theme.secondaryText; font.pixelSize: Theme.bodySize }
             }
         }

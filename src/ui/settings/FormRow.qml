@@ -27,6 +27,7 @@ Item {
             id: labelText
             text: row.label
             Layout.fillWidth: true
+            horizontalAlignment: Text.AlignLeft
             wrapMode: Text.Wrap
             color: row.labelColor
             font.pixelSize: Theme.bodySize

@@ -80,7 +80,7 @@ FormPage {
             visible: page.view.showUpdates
             label: "Updates"
             detail: "Varnelo checks once a day and installs new versions for you."
-            Button {
+            PushButton {
                 objectName: "checkNowButton"
                 text: "Check Now…"
                 onClicked: page.view.checkForUpdates()

@@ -145,7 +145,7 @@ FormPage {
             visible: !page.help.trusted
             label: "⌘⌘ does nothing?"
             detail: "Turn on Varnelo in System Settings › Privacy & Security › Accessibility."
-            Button {
+            PushButton {
                 objectName: "openSettingsButton"
                 text: "Open Settings"
                 onClicked: page.help.openSettings()
@@ -156,7 +156,7 @@ FormPage {
             visible: !page.help.trusted
             label: "Already on but still asking?"
             detail: "Click Reset, then turn Varnelo on again in Accessibility."
-            Button {
+            PushButton {
                 objectName: "resetButton"
                 text: "Reset"
                 onClicked: page.help.reset()
@@ -164,7 +164,7 @@ FormPage {
         }
         FormRow {
             label: "Step-by-step help with pictures on the Varnelo website."
-            Button {
+            PushButton {
                 objectName: "guideButton"
                 text: "Full guide"
                 onClicked: page.help.openGuide()

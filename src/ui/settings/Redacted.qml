@@ -21,7 +21,7 @@ Label {
     TextMetrics {
         id: placeholderMetrics
         font: label.font
-        text: label.text !== "" ? label.text : label.placeholder
+        text: label.redacted || label.text === "" ? label.placeholder : label.text
     }
     states: State {
         when: label.redacted

@@ -58,7 +58,7 @@ Rectangle {
             color: Theme.text
             font.pixelSize: 13
         }
-        Button {
+        PushButton {
             objectName: "doneButton"
             Layout.fillWidth: true
             Layout.topMargin: 18
@@ -104,7 +104,7 @@ Rectangle {
             Layout.alignment: Qt.AlignHCenter
             Layout.bottomMargin: 14
             spacing: 8
-            BusyIndicator { implicitWidth: 16; implicitHeight: 16; running: parent.visible }
+            Spinner {}
             Label { text: "Waiting for you to click the link…"; color: Theme.text; font.pixelSize: 12 }
         }
         TextField {
@@ -121,7 +121,7 @@ Rectangle {
             onTextEdited: root.model.code = text
             onAccepted: root.model.verify()
         }
-        Button {
+        PushButton {
             objectName: "verifyButton"
             visible: root.model.codeSent
             Layout.fillWidth: true
@@ -162,7 +162,7 @@ Rectangle {
             onTextEdited: root.model.email = text
             onAccepted: root.model.send()
         }
-        Button {
+        PushButton {
             objectName: "sendButton"
             visible: !root.model.codeSent
             Layout.fillWidth: true

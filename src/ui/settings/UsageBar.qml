@@ -14,13 +14,13 @@ ColumnLayout {
     RowLayout {
         Layout.fillWidth: true
         spacing: 6
-        Redacted { text: usage.bar.title; redacted: usage.redacted; font.pixelSize: 12; font.weight: Font.Medium }
+        Redacted { text: usage.bar.title; placeholder: "5-hour limit"; redacted: usage.redacted; font.pixelSize: 12; font.weight: Font.Medium }
         Redacted {
-            text: usage.bar.percent; redacted: usage.redacted
+            text: usage.bar.percent; placeholder: "00% used"; redacted: usage.redacted
             color: Theme.secondaryText; font.pixelSize: 11; font.family: "DejaVu Sans Mono"
         }
         Item { Layout.fillWidth: true }
-        Redacted { text: usage.bar.reset; redacted: usage.redacted; color: Theme.secondaryText; font.pixelSize: 11 }
+        Redacted { text: usage.bar.reset; placeholder: "Resets 0:00 PM"; redacted: usage.redacted; color: Theme.secondaryText; font.pixelSize: 11 }
     }
     Rectangle {
         id: track

@@ -1,0 +1,11 @@
+import QtQuick
+import QtQuick.Controls.Fusion
+
+// The push button of the settings and sign-in views: room around its title.
+Button {
+    leftPadding: 12
+    rightPadding: 12
+    topPadding: 5
+    bottomPadding: 5
+    font.pixelSize: Theme.bodySize
+}
