@@ -1,24 +1,8 @@
 #include "CloudError.h"
 
 #include "Config.h"
+#include "DisplayText.h"
 
-#include <QTextBoundaryFinder>
-
-namespace {
-
-// The first `count` user-perceived characters of `text`.
-QString firstCharacters(const QString &text, int count)
-{
-    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text);
-    int seen = 0;
-    while (seen < count && finder.toNextBoundary() >= 0)
-        ++seen;
-    if (seen < count)
-        return text;
-    return text.left(finder.position());
-}
-
-} // namespace
 
 CloudError::CloudError(Kind kind, QString name, int status, QString text, std::optional<QUrl> buyURL)
     : m_kind(kind)
@@ -58,10 +42,11 @@ QString CloudError::description() const
         return m_name + QStringLiteral(" rate limit reached. Try again in a minute, or choose another AI.");
     case Kind::http:
         return m_name + QStringLiteral(" error ") + QString::number(m_status) + QStringLiteral(": ")
-               + firstCharacters(m_text, 200);
+               + DisplayText::firstCharacters(m_text);
     case Kind::server:
     case Kind::needsPlan:
-        return m_text;
+        // A server's message is shown as far as an error text goes.
+        return DisplayText::firstCharacters(m_text);
     case Kind::signedOut:
         return Config::accountOnly() ? QStringLiteral("You're signed out. Sign in to keep using Varnelo.")
                                      : QStringLiteral("Sign in to your Varnelo account in Settings > AI.");

@@ -11,6 +11,8 @@
 
 namespace {
 
+constexpr qint64 readBufferSize = 256 * 1024;
+
 // The network access manager every request shares; it lives as long as the
 // application object.
 QNetworkAccessManager &sharedManager()
@@ -57,6 +59,9 @@ void HttpExchange::send()
     networkRequest.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
 
     m_reply = sharedManager().sendCustomRequest(networkRequest, m_request.method, m_request.body);
+    // Qt's network thread stops reading from the socket while this much is
+    // waiting for us, so a server faster than our parsing cannot fill memory.
+    m_reply->setReadBufferSize(readBufferSize);
     connect(m_reply, &QNetworkReply::metaDataChanged, this, &HttpExchange::noteHead);
     connect(m_reply, &QNetworkReply::readyRead, this, &HttpExchange::readBody);
     connect(m_reply, &QNetworkReply::finished, this, &HttpExchange::onFinished);

@@ -1,5 +1,7 @@
 #include "NetworkError.h"
 
+#include "DisplayText.h"
+
 NetworkError::NetworkError(Kind kind, QString detail)
     : m_kind(kind)
     , m_detail(std::move(detail))
@@ -54,5 +56,6 @@ QString NetworkError::description() const
     }
     if (m_detail.isEmpty())
         return QStringLiteral("The request failed.");
-    return QStringLiteral("The request failed (%1).").arg(m_detail);
+    // Qt's text may name the address, password and all.
+    return QStringLiteral("The request failed (%1).").arg(DisplayText::withoutUserInfoIn(m_detail));
 }

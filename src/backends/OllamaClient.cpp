@@ -8,6 +8,7 @@
 #include "NdjsonReader.h"
 #include "StreamJob.h"
 
+#include <QCoreApplication>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -125,8 +126,9 @@ void warmUp(const ChatMessages &messages)
     const auto prepared = warmUpRequest(messages);
     if (!prepared)
         return;
-    // Fire and forget: the exchange deletes itself whatever happens.
-    auto *exchange = new HttpExchange(*prepared);
+    // Fire and forget: the exchange deletes itself whatever happens, and the
+    // application owns it meanwhile, so a program that ends first ends it too.
+    auto *exchange = new HttpExchange(*prepared, QCoreApplication::instance());
     QObject::connect(exchange, &HttpExchange::completed, exchange, &QObject::deleteLater);
     QObject::connect(exchange, &HttpExchange::failed, exchange, &QObject::deleteLater);
 }

@@ -1,6 +1,7 @@
 #include "OllamaError.h"
 
 #include "Config.h"
+#include "DisplayText.h"
 
 OllamaError::OllamaError(Kind kind, int status, QString text)
     : m_kind(kind)
@@ -21,13 +22,14 @@ QString OllamaError::description() const
             const QString model = Config::model();
             return QStringLiteral("Model '") + model + QStringLiteral("' isn't installed. Run: ollama pull ") + model;
         }
-        return QStringLiteral("Ollama error ") + QString::number(m_status) + QStringLiteral(": ") + m_text;
+        return QStringLiteral("Ollama error ") + QString::number(m_status) + QStringLiteral(": ")
+               + DisplayText::firstCharacters(m_text);
     case Kind::server:
-        return QStringLiteral("Ollama: ") + m_text;
+        return QStringLiteral("Ollama: ") + DisplayText::firstCharacters(m_text);
     case Kind::notRunning:
         if (Config::isLocalServer())
             return QStringLiteral("Ollama isn't running. Start the Ollama app, or run `ollama serve` in Terminal.");
-        return QStringLiteral("Can't reach the server (") + Config::serverURL()
+        return QStringLiteral("Can't reach the server (") + DisplayText::withoutUserInfo(Config::serverURL())
                + QStringLiteral("). Make sure it's on and you're connected to the office network.");
     }
     return {};

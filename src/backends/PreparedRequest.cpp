@@ -1,5 +1,7 @@
 #include "PreparedRequest.h"
 
+#include "DisplayText.h"
+
 #include <QJsonDocument>
 
 #include <algorithm>
@@ -63,7 +65,8 @@ bool PreparedRequest::carriesCredentials() const
 
 QString PreparedRequest::describe() const
 {
-    QString text = QString::fromLatin1(method) + QLatin1Char(' ') + url.toString(QUrl::FullyEncoded)
+    QString text = QString::fromLatin1(method) + QLatin1Char(' ')
+                   + DisplayText::withoutUserInfo(url.toString(QUrl::FullyEncoded))
                    + QStringLiteral("\n(timeout %1 s)\n").arg(double(timeout.count()) / 1000.0);
     for (const auto &[name, value] : headers)
         text += QString::fromLatin1(name) + QStringLiteral(": ")

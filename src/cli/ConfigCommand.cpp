@@ -3,6 +3,7 @@
 #include "Arguments.h"
 #include "Config.h"
 #include "Console.h"
+#include "DisplayText.h"
 #include "LanguageArgument.h"
 #include "OutputLanguage.h"
 #include "SettingsStore.h"
@@ -69,7 +70,7 @@ const QList<SettingKey> &keys()
              return Config::setProvider(*provider);
          }},
         {Key::model, Kind::text, false, [] { return Config::model(); }, {}},
-        {Key::ollamaURL, Kind::text, false, [] { return Config::serverURL(); }, {}},
+        {Key::ollamaURL, Kind::text, false, [] { return DisplayText::withoutUserInfo(Config::serverURL()); }, {}},
         {Key::geminiKey, Kind::text, true, [] { return Config::geminiKey(); },
          [](const QString &v) { return Config::storeTrimmed(v, Key::geminiKey); }},
         {Key::geminiModel, Kind::text, false, [] { return Config::geminiModel(); }, {}},
@@ -86,7 +87,7 @@ const QList<SettingKey> &keys()
              return settings().setString(Key::grokModel, v.mid(s, e - s));
          }},
         {Key::restoreClipboard, Kind::boolean, false, [] { return boolText(Config::restoreClipboard()); }, {}},
-        {Key::accountURL, Kind::text, false, [] { return Config::accountURL(); },
+        {Key::accountURL, Kind::text, false, [] { return DisplayText::withoutUserInfo(Config::accountURL()); },
          [](const QString &v) { return Config::setAccountURL(v); }},
         {Key::accountToken, Kind::text, true, [] { return Config::accountToken(); },
          [](const QString &v) { return Config::storeTrimmed(v, Key::accountToken); }},

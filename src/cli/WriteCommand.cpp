@@ -130,6 +130,13 @@ void WriteCommand::send(const ChatMessages &messages, const QString &kind, bool 
         const QString text = m_command == explainName() ? m_text.trimmed() : cleanOutput(m_text);
         if (showStream)
             Console::out(QStringLiteral("\n\n"));
+        // An answer without a word in it (every line unreadable, or only
+        // blanks) is a failure, not an empty success.
+        if (text.isEmpty()) {
+            Console::errLine(QStringLiteral("The server sent no text."));
+            emit finished(1);
+            return;
+        }
         Console::outLine(text);
         emit finished(0);
     });

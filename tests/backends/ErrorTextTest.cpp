@@ -1,5 +1,6 @@
 #include "CloudError.h"
 #include "Config.h"
+#include "DisplayText.h"
 #include "OllamaError.h"
 #include "TestSettings.h"
 #include "StreamEventPrinter.h"
@@ -71,4 +72,42 @@ TEST(OllamaError, TextsFollowTheSettingsAtTheTimeTheyAreRead)
     EXPECT_EQ(missing.description(), QStringLiteral("Model 'llama3.2:3b' isn't installed. Run: ollama pull llama3.2:3b"));
     EXPECT_EQ(notRunning.description(), QStringLiteral("Can't reach the server (http://10.0.0.5:11434). Make sure it's "
                                                        "on and you're connected to the office network."));
+}
+
+TEST(DisplayText, AddressesAreShownWithoutTheirUserInfo)
+{
+    const struct {
+        QString address;
+        QString shown;
+    } cases[] = {
+        {QStringLiteral("http://alice:s3cretPW@host:11434/"), QStringLiteral("http://****@host:11434/")},
+        {QStringLiteral("https://TOKEN@office.example/api"), QStringLiteral("https://****@office.example/api")},
+        {QStringLiteral("http://al@ce:p@ss@host/x?y=a@b#c@d"), QStringLiteral("http://****@host/x?y=a@b#c@d")},
+        {QStringLiteral("alice:pw@10.0.0.5:11434"), QStringLiteral("****@10.0.0.5:11434")},
+        {QStringLiteral("http://host:11434/path@x"), QStringLiteral("http://host:11434/path@x")},
+        {QStringLiteral("http://localhost:11434"), QStringLiteral("http://localhost:11434")},
+        {QStringLiteral("http:///@"), QStringLiteral("http:///@")},
+        {QString(), QString()},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(DisplayText::withoutUserInfo(c.address), c.shown) << c.address.toStdString();
+
+    EXPECT_EQ(DisplayText::withoutUserInfoIn(QStringLiteral("Error transferring http://a:pw@h/api/chat - server replied: "
+                                                            "see https://b:pw2@k/ and mail x@y.example")),
+              QStringLiteral("Error transferring http://****@h/api/chat - server replied: see https://****@k/ and mail "
+                             "x@y.example"));
+}
+
+TEST(OllamaError, ServerTextsAreShownUpToTwoHundredCharacters)
+{
+    TestSettings settings;
+    const QString long900 = QString(900, QLatin1Char('x'));
+    EXPECT_EQ(OllamaError::server(long900).description(), QStringLiteral("Ollama: ") + QString(200, QLatin1Char('x')));
+    EXPECT_EQ(OllamaError::http(500, long900).description(), QStringLiteral("Ollama error 500: ") + QString(200, QLatin1Char('x')));
+    EXPECT_EQ(CloudError::server(long900).description(), QString(200, QLatin1Char('x')));
+
+    settings.store().setString(Config::Key::ollamaURL, QStringLiteral("http://alice:s3cretPW@10.0.0.5:11434"));
+    EXPECT_EQ(OllamaError::notRunning().description(), QStringLiteral("Can't reach the server (http://****@10.0.0.5:11434). "
+                                                                      "Make sure it's on and you're connected to the office "
+                                                                      "network."));
 }

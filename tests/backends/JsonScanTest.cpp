@@ -144,6 +144,20 @@ TEST(JsonScan, ReadsTrickyTextsAsQJsonDocumentDoes)
         " \xEF\xBB\xBF{\"content\":\"bom\"}",
         "\xEF\xBB{\"content\":\"bom\"}",
         "{\"content\":\"\xEF\xBB\xBFx\"}",
+        // A byte order mark opening a key stays part of the key for lookups
+        // (QJsonObject::value does not find "content" here, although keys()
+        // lists it so); one opening a string is dropped once, unless the
+        // string holds escapes.
+        "{\"\xEF\xBB\xBF" "content\":\"k\"}",
+        "{\"\xEF\xBB\xBF\xEF\xBB\xBF" "content\":\"k\"}",
+        "{\"con\xEF\xBB\xBFtent\":\"k\"}",
+        "{\"\xEF\xBB\xBF\":\"empty key\"}",
+        "{\"\xEF\xBB\xBF" "con\\u0074ent\":\"escaped key\"}",
+        R"({"\ufeffcontent":"k"})",
+        "{\"content\":\"\xEF\xBB\xBFx\\n\"}",
+        "{\"content\":\"\xEF\xBB\xBF\"}",
+        "{\"content\":\"\xEF\xBB\xBF\xEF\xBB\xBFx\"}",
+        "{\"content\":\"\xEF\xBB\xBF\xEF\xBB\xBFx\\t\"}",
         // Escapes.
         R"({"content":"\"\\\/\b\f\n\r\t"})",
         R"({"content":"\u0000\u001f\u007F\u0080\u07ff\u0800\uFFFF\uabcd"})",

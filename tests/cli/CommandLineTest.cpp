@@ -224,6 +224,57 @@ TEST_F(CommandLineTest, SendsThroughTheOllamaServerAndReportsItsAbsence)
     EXPECT_EQ(check.out, QStringLiteral("\u25CB Office server: not connected\n"));
 }
 
+TEST_F(CommandLineTest, APasswordInTheServerAddressIsNeverShown)
+{
+    // 127.0.0.2 is this computer but not one of the loopback names, so the
+    // error names the address; nothing listens on port 9.
+    const QString address = QStringLiteral("http://alice:s3cretPW@127.0.0.2:9/");
+    ASSERT_EQ(varnelo({QStringLiteral("config"), QStringLiteral("set"), QStringLiteral("ollamaURL"), address}).status, 0);
+
+    const Outcome shown = varnelo({QStringLiteral("rewrite"), QStringLiteral("--show-request"), QStringLiteral("hi")});
+    EXPECT_EQ(shown.status, 0) << shown.err.toStdString();
+    EXPECT_TRUE(shown.out.startsWith(QStringLiteral("POST http://****@127.0.0.2:9/api/chat\n"))) << shown.out.toStdString();
+
+    const Outcome unreachable = varnelo({QStringLiteral("rewrite"), QStringLiteral("hi")});
+    EXPECT_EQ(unreachable.status, 1);
+    EXPECT_EQ(unreachable.err, QStringLiteral("Can't reach the server (http://****@127.0.0.2:9/). Make sure it's on and "
+                                              "you're connected to the office network.\n"));
+
+    const Outcome setting = varnelo({QStringLiteral("config"), QStringLiteral("get"), QStringLiteral("ollamaURL")});
+    EXPECT_EQ(setting.out, QStringLiteral("http://****@127.0.0.2:9/\n"));
+    for (const Outcome &run : {shown, unreachable, setting})
+        EXPECT_FALSE((run.out + run.err).contains(QStringLiteral("s3cretPW")));
+}
+
+TEST_F(CommandLineTest, AnAnswerWithoutTextOrWithAHugeErrorEndsClearly)
+{
+    TestHttpServer server(std::chrono::seconds(60));
+    ASSERT_TRUE(server.listen());
+    const QString address = server.url(QString()).toString();
+    ASSERT_EQ(varnelo({QStringLiteral("config"), QStringLiteral("set"), QStringLiteral("ollamaURL"), address}).status, 0);
+
+    const QByteArray hugeError = "{\"error\":\"" + QByteArray(900 * 1024, 'e') + "\"}\n";
+    const struct {
+        QByteArray body;
+        QString err;
+    } cases[] = {
+        // Every line unreadable, then the end of the body.
+        {"not json\n{\"message\":{\"content\":7}}\n[1,2]\n\n", QStringLiteral("The server sent no text.\n")},
+        // Readable lines that hold only blanks.
+        {StreamBodies::ndjsonReply({QStringLiteral(" "), QStringLiteral("\n")}), QStringLiteral("The server sent no text.\n")},
+        // An error event of 900 KB is shown as far as an error text goes.
+        {StreamBodies::ndjsonLine(QStringLiteral("Hello ")) + hugeError,
+         QStringLiteral("Ollama: ") + QString(200, QLatin1Char('e')) + QLatin1Char('\n')},
+    };
+    for (const auto &c : cases) {
+        server.enqueue(ScriptedResponse::stream({c.body}, 0, "application/x-ndjson"));
+        const Outcome run = varnelo({QStringLiteral("rewrite"), QStringLiteral("hello")});
+        EXPECT_EQ(run.status, 1) << c.body.left(60).toStdString();
+        EXPECT_EQ(run.err, c.err);
+        EXPECT_TRUE(run.out.isEmpty()) << run.out.left(200).toStdString();
+    }
+}
+
 TEST_F(CommandLineTest, GeminiWithoutAKeySendsNothing)
 {
     // Any request would reach this server; none may.
