@@ -30,6 +30,9 @@ public slots:
         engine->rootContext()->setContextProperty(QStringLiteral("harness"), &m_harness);
     }
 
+    // The windows go while the application still exists.
+    void cleanupTestCase() { m_harness.shutdown(); }
+
 private:
     QTemporaryDir m_home;
     UiHarness m_harness;

@@ -7,6 +7,8 @@
 #include "Notifications.h"
 #include "SettingsStore.h"
 #include "SettingsTabsController.h"
+#include "SettingsWindow.h"
+#include "SignInWindow.h"
 #include "SignInViewModel.h"
 #include "TestHttpServer.h"
 #include "TestSettings.h"
@@ -18,6 +20,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QPalette>
+#include <QQuickView>
 
 #include <chrono>
 
@@ -30,11 +33,24 @@ UiHarness::UiHarness(QObject *parent)
 
 UiHarness::~UiHarness()
 {
+    shutdown();
+}
+
+void UiHarness::shutdown()
+{
+    m_settingsWindow.reset();
+    m_signInWindow.reset();
     delete m_models;
+    m_models = nullptr;
+    m_ollama.reset();
+    m_cloud.reset();
+    m_accountServer.reset();
 }
 
 void UiHarness::reset(bool accountOnly)
 {
+    m_settingsWindow.reset();
+    m_signInWindow.reset();
     delete m_models;
     m_models = new QObject(this);
     m_ollama.reset();
@@ -193,7 +209,7 @@ void UiHarness::signIn(const QString &email)
     SettingsStore::shared().setString(QStringLiteral("accountEmail"), email);
 }
 
-QObject *UiHarness::makeController(int page, bool shown)
+SettingsServices UiHarness::services()
 {
     SettingsServices services;
     services.account = m_account.get();
@@ -201,8 +217,44 @@ QObject *UiHarness::makeController(int page, bool shown)
     services.workspace = &m_platform->workspace();
     services.loginItem = &m_platform->loginItem();
     services.checkForUpdates = [this] { ++m_updateChecks; };
+    return services;
+}
+
+QObject *UiHarness::openSettingsWindow(int page)
+{
+    if (!m_settingsWindow)
+        m_settingsWindow = std::make_unique<SettingsWindow>(services());
+    m_settingsWindow->open(page < 0 ? std::nullopt : std::optional(SettingsPage::Value(page)));
+    return m_settingsWindow->window();
+}
+
+QObject *UiHarness::settingsController() const
+{
+    return m_settingsWindow ? m_settingsWindow->controller() : nullptr;
+}
+
+QObject *UiHarness::openSignInWindow()
+{
+    if (!m_signInWindow)
+        m_signInWindow = std::make_unique<SignInWindow>(services());
+    m_signInWindow->open();
+    return m_signInWindow->window();
+}
+
+QObject *UiHarness::signInModel() const
+{
+    return m_signInWindow ? m_signInWindow->model() : nullptr;
+}
+
+bool UiHarness::signInWindowVisible() const
+{
+    return m_signInWindow && m_signInWindow->isVisible();
+}
+
+QObject *UiHarness::makeController(int page, bool shown)
+{
     auto *controller = new SettingsTabsController(
-        page < 0 ? std::nullopt : std::optional(SettingsPage::Value(page)), services, m_models);
+        page < 0 ? std::nullopt : std::optional(SettingsPage::Value(page)), services(), m_models);
     controller->setShown(shown);
     return controller;
 }

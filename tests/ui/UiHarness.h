@@ -11,6 +11,9 @@ class Account;
 class AccountTestServer;
 class FakePlatform;
 class SettingsTabsController;
+class SettingsWindow;
+class SignInWindow;
+struct SettingsServices;
 class SignInViewModel;
 class TestHttpServer;
 class TestSettings;
@@ -28,6 +31,8 @@ public:
     explicit UiHarness(QObject *parent = nullptr);
     ~UiHarness() override;
 
+    // Closes the windows and drops the models and servers (before the application ends).
+    void shutdown();
     // A fresh store, platform and account service; an account-only build when asked.
     Q_INVOKABLE void reset(bool accountOnly = false);
     Q_INVOKABLE void setSetting(const QString &key, const QVariant &value);
@@ -59,6 +64,12 @@ public:
     // The models under test; they live until the next reset.
     Q_INVOKABLE QObject *makeController(int page = -1, bool shown = true);
     Q_INVOKABLE QObject *makeSignIn();
+    // The real windows, as the application opens them.
+    Q_INVOKABLE QObject *openSettingsWindow(int page = -1);
+    Q_INVOKABLE QObject *settingsController() const;
+    Q_INVOKABLE QObject *openSignInWindow();
+    Q_INVOKABLE QObject *signInModel() const;
+    Q_INVOKABLE bool signInWindowVisible() const;
 
     // The platform.
     Q_INVOKABLE void setTrusted(bool trusted);
@@ -75,6 +86,8 @@ public:
     Q_INVOKABLE QString screenshotPath(const QString &name) const;
 
 private:
+    SettingsServices services();
+
     std::unique_ptr<TestSettings> m_settings;
     std::unique_ptr<FakePlatform> m_platform;
     std::unique_ptr<Account> m_account;
@@ -83,6 +96,8 @@ private:
     std::unique_ptr<TestHttpServer> m_ollama;
     std::unique_ptr<TestHttpServer> m_cloud;
     QObject *m_models = nullptr;
+    std::unique_ptr<SettingsWindow> m_settingsWindow;
+    std::unique_ptr<SignInWindow> m_signInWindow;
     int m_updateChecks = 0;
     int m_signedOut = 0;
 };

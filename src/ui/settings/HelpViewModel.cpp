@@ -3,6 +3,7 @@
 #include "AccessibilityPermission.h"
 #include "AccountText.h"
 #include "Config.h"
+#include "SettingsView.h"
 #include "Workspace.h"
 
 HelpViewModel::HelpViewModel(SettingsServices services, QObject *parent)
@@ -16,14 +17,7 @@ HelpViewModel::HelpViewModel(SettingsServices services, QObject *parent)
 
 QUrl HelpViewModel::guideURL(const QString &accountURL)
 {
-    const auto blank = [](QChar c) { return c == QLatin1Char(' ') || c == QLatin1Char('\t'); };
-    qsizetype start = 0;
-    qsizetype end = accountURL.size();
-    while (start < end && blank(accountURL.at(start)))
-        ++start;
-    while (end > start && blank(accountURL.at(end - 1)))
-        --end;
-    QString base = accountURL.mid(start, end - start);
+    QString base = SettingsView::trimmedOfSpacesAndTabs(accountURL);
     if (base.isEmpty())
         base = AccountText::productWebsite;
     const QUrl url(base + (base.endsWith(QLatin1Char('/')) ? QStringLiteral("guide") : QStringLiteral("/guide")),

@@ -16,8 +16,9 @@ SettingsStore &store()
     return SettingsStore::shared();
 }
 
-// Spaces and tabs go from both ends; line breaks stay.
-QString trimmedOfSpacesAndTabs(const QString &text)
+} // namespace
+
+QString SettingsView::trimmedOfSpacesAndTabs(const QString &text)
 {
     const auto blank = [](QChar c) { return c == QLatin1Char(' ') || c == QLatin1Char('\t'); };
     qsizetype start = 0;
@@ -28,8 +29,6 @@ QString trimmedOfSpacesAndTabs(const QString &text)
         --end;
     return text.mid(start, end - start);
 }
-
-} // namespace
 
 SettingsView::SettingsView(SettingsPage::Value page, SettingsServices services, QObject *parent)
     : QObject(parent)

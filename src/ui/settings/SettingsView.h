@@ -76,6 +76,9 @@ public:
     static inline const QStringList geminiModelList = {QStringLiteral("gemini-3.5-flash-lite"),
                                                        QStringLiteral("gemini-3.8-flash")};
 
+    // `text` without spaces and tabs at either end; line breaks stay.
+    static QString trimmedOfSpacesAndTabs(const QString &text);
+
     // Reads the settings now; they are this tab's copy from then on.
     SettingsView(SettingsPage::Value page, SettingsServices services, QObject *parent = nullptr);
     ~SettingsView() override;

@@ -11,14 +11,7 @@
 
 QString SettingsView::typedEmail() const
 {
-    const auto blank = [](QChar c) { return c == QLatin1Char(' ') || c == QLatin1Char('\t'); };
-    qsizetype start = 0;
-    qsizetype end = m_accountEmail.size();
-    while (start < end && blank(m_accountEmail.at(start)))
-        ++start;
-    while (end > start && blank(m_accountEmail.at(end - 1)))
-        --end;
-    return m_accountEmail.mid(start, end - start);
+    return trimmedOfSpacesAndTabs(m_accountEmail);
 }
 
 QString SettingsView::codeDigits() const

@@ -4,6 +4,7 @@
 #include "SettingsTabsController.h"
 
 #include <QGuiApplication>
+#include <QQmlEngine>
 #include <QQuickView>
 #include <QScreen>
 
@@ -35,7 +36,10 @@ void SettingsWindow::open(std::optional<SettingsPage::Value> page)
 {
     close();
     m_controller = std::make_unique<SettingsTabsController>(page, m_services);
+    // This object owns the window and its tabs; scripts handed them never delete them.
+    QQmlEngine::setObjectOwnership(m_controller.get(), QQmlEngine::CppOwnership);
     m_view = std::make_unique<QQuickView>();
+    QQmlEngine::setObjectOwnership(m_view.get(), QQmlEngine::CppOwnership);
     SettingsQml::prepare(*m_view->engine());
     m_view->setFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
     m_view->setResizeMode(QQuickView::SizeRootObjectToView);

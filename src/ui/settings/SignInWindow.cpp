@@ -5,6 +5,7 @@
 #include "SignInViewModel.h"
 
 #include <QGuiApplication>
+#include <QQmlEngine>
 #include <QQuickView>
 #include <QScreen>
 
@@ -17,8 +18,8 @@ SignInWindow::SignInWindow(SettingsServices services, QObject *parent)
 
 SignInWindow::~SignInWindow()
 {
-    if (m_view)
-        m_view->setSource(QUrl());
+    // The content goes before the model it shows.
+    m_view.reset();
     delete m_model;
 }
 
@@ -26,6 +27,7 @@ void SignInWindow::open()
 {
     if (!m_view) {
         m_view = std::make_unique<QQuickView>();
+        QQmlEngine::setObjectOwnership(m_view.get(), QQmlEngine::CppOwnership);
         SettingsQml::prepare(*m_view->engine());
         m_view->setFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
         m_view->setResizeMode(QQuickView::SizeRootObjectToView);
