@@ -132,7 +132,7 @@ FormPage {
             visible: page.help.trusted
             RowLayout {
                 spacing: 6
-                Symbol { width: 16; height: 16; name: "checkmark.circle.fill"; color: Theme.green }
+                Symbol { implicitWidth: 16; implicitHeight: 16; name: "checkmark.circle.fill"; color: Theme.green }
                 Label {
                     text: "Accessibility permission is on"
                     color: Theme.green

@@ -31,7 +31,7 @@ Rectangle {
         spacing: 0
         Symbol {
             Layout.alignment: Qt.AlignHCenter
-            width: 46; height: 46
+            implicitWidth: 46; implicitHeight: 46
             name: "checkmark.circle.fill"
             color: Theme.green
         }

@@ -30,9 +30,9 @@ SettingsTestCase {
                 harness.setSetting("accountURL", harness.accountURL())
                 harness.signIn("rina@example.com")
             }},
-            {tag: "general", page: 2, expect: "Show meanings in", setup: () => {}},
-            {tag: "help", page: 3, expect: "⌘⌘ does nothing?", setup: () => {}},
-            {tag: "help-permitted", page: 3, expect: "Accessibility permission is on", setup: () => harness.setTrusted(true)},
+            {tag: "general", page: 2, tall: true, expect: "Show meanings in", setup: () => {}},
+            {tag: "help", page: 3, tall: true, expect: "⌘⌘ does nothing?", setup: () => {}},
+            {tag: "help-permitted", page: 3, tall: true, expect: "Accessibility permission is on", setup: () => harness.setTrusted(true)},
         ]
     }
     function test_ordinary_build_pages(data) {
@@ -40,7 +40,8 @@ SettingsTestCase {
             harness.reset(false)
             harness.setDark(theme.dark)
             data.setup()
-            const content = openSettings(data.page)
+            // The long pages are drawn whole.
+            const content = openSettings(data.page, true, data.tall === true)
             tryVerify(() => shows(content, data.expect), waitMs, "the page shows " + data.expect)
             save(content, "settings-" + data.tag + "-" + theme.name)
         }
