@@ -1,6 +1,7 @@
 #include "Platform.h"
 
 #include "HeadlessPlatform.h"
+#include "WindowHints.h"
 
 std::unique_ptr<Platform> Platform::create()
 {
@@ -13,4 +14,10 @@ std::unique_ptr<Platform> Platform::create()
         QStringLiteral("This build of Varnelo has no desktop support. The hotkey, reading the selection and "
                        "pasting are off."));
 #endif
+}
+
+WindowHints &Platform::windowHints()
+{
+    static WindowHints none;
+    return none;
 }

@@ -14,6 +14,7 @@ class Screens;
 class SystemInfo;
 class Trust;
 class Workspace;
+class WindowHints;
 
 // Everything Varnelo needs from the operating system, chosen once at start-up
 // and handed to the objects that need it. The parts live as long as the
@@ -38,6 +39,8 @@ public:
     virtual Clock &clock() = 0;
     virtual SystemInfo &systemInfo() = 0;
     virtual LoginItem &loginItem() = 0;
+    // Hints for Varnelo's own windows; the base implementation changes nothing.
+    virtual WindowHints &windowHints();
 
     // "x11", "wayland" or "none": the kind of desktop session this platform serves.
     virtual QString sessionKind() const = 0;

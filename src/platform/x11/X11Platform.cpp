@@ -9,6 +9,7 @@
 #include "SystemClock.h"
 #include "X11Connection.h"
 #include "X11EventMonitor.h"
+#include "X11WindowHints.h"
 #include "X11Workspace.h"
 #include "XTestKeySender.h"
 #include "XdgLoginItem.h"
@@ -19,7 +20,8 @@ struct X11Platform::Parts
 {
     explicit Parts(std::unique_ptr<X11Connection> opened)
         : connection(std::move(opened)), workspace(*connection), events(*connection, workspace),
-          accessibility(workspace, selection), keys(*connection, workspace, selection), trust(keys.isAvailable())
+          accessibility(workspace, selection), keys(*connection, workspace, selection), trust(keys.isAvailable()),
+          windowHints(*connection)
     {
     }
 
@@ -35,6 +37,7 @@ struct X11Platform::Parts
     SystemClock clock;
     HostSystemInfo systemInfo;
     XdgLoginItem loginItem;
+    X11WindowHints windowHints;
 };
 
 X11Platform::X11Platform(std::unique_ptr<X11Connection> connection)
@@ -54,6 +57,7 @@ Screens &X11Platform::screens() { return m_parts->screens; }
 Clock &X11Platform::clock() { return m_parts->clock; }
 SystemInfo &X11Platform::systemInfo() { return m_parts->systemInfo; }
 LoginItem &X11Platform::loginItem() { return m_parts->loginItem; }
+WindowHints &X11Platform::windowHints() { return m_parts->windowHints; }
 DesktopAccessibilityTrust &X11Platform::desktopTrust() { return m_parts->trust; }
 
 QString X11Platform::whyUnavailable()

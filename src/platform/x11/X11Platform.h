@@ -28,6 +28,7 @@ public:
     Clock &clock() override;
     SystemInfo &systemInfo() override;
     LoginItem &loginItem() override;
+    WindowHints &windowHints() override;
     QString sessionKind() const override { return QStringLiteral("x11"); }
 
     DesktopAccessibilityTrust &desktopTrust();

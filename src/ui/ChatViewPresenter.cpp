@@ -1,0 +1,264 @@
+#include "ChatViewPresenter.h"
+
+#include "AccountInfo.h"
+#include "Config.h"
+#include "OutputLanguage.h"
+#include "SourceIconProvider.h"
+
+#include <QVariantMap>
+
+using Phase = ChatViewModel::Phase;
+using Mode = ChatViewModel::Mode;
+using CopyTarget = ChatViewModel::CopyTarget;
+
+namespace {
+
+bool blank(const QString &text)
+{
+    return text.trimmed().isEmpty();
+}
+
+QString backendName()
+{
+    switch (Config::currentProvider()) {
+    case Config::Provider::gemini:
+        return QStringLiteral("Gemini");
+    case Config::Provider::grok:
+        return QStringLiteral("Grok");
+    case Config::Provider::account:
+        return QStringLiteral("Varnelo");
+    case Config::Provider::ollama:
+        break;
+    }
+    return QStringLiteral("Office server");
+}
+
+} // namespace
+
+ChatViewPresenter::ChatViewPresenter(ChatViewModel &model, UrlOpener openUrl, QObject *parent)
+    : QObject(parent)
+    , m_model(model)
+    , m_openUrl(std::move(openUrl))
+{
+    // Every field of the model redraws the view.
+    const QMetaObject *meta = m_model.metaObject();
+    const QMetaMethod redraw = metaObject()->method(metaObject()->indexOfSignal("changed()"));
+    for (int i = meta->propertyOffset(); i < meta->propertyCount(); ++i) {
+        const QMetaProperty property = meta->property(i);
+        if (property.hasNotifySignal())
+            connect(&m_model, property.notifySignal(), this, redraw);
+    }
+    connect(&m_model, &ChatViewModel::settingsWillChange, this, &ChatViewPresenter::changed);
+    connect(&m_model, &ChatViewModel::sourceAppIconChanged, this, [this] { ++m_iconSerial; });
+}
+
+void ChatViewPresenter::setPanelVisible(bool visible)
+{
+    if (m_panelVisible == visible)
+        return;
+    m_panelVisible = visible;
+    emit panelVisibleChanged();
+}
+
+bool ChatViewPresenter::idle() const { return m_model.phase() == Phase::idle; }
+bool ChatViewPresenter::generating() const { return m_model.phase() == Phase::generating; }
+bool ChatViewPresenter::showsResult() const
+{
+    return m_model.phase() == Phase::generating || m_model.phase() == Phase::done;
+}
+bool ChatViewPresenter::failed() const { return m_model.phase() == Phase::failed; }
+bool ChatViewPresenter::reply() const { return m_model.mode() == Mode::reply; }
+
+QString ChatViewPresenter::headerTitle() const
+{
+    const QString name = m_model.sourceAppName();
+    return name.isEmpty() ? QStringLiteral("Varnelo") : name;
+}
+
+QString ChatViewPresenter::headerHelp() const
+{
+    const QString name = m_model.sourceAppName();
+    return name.isEmpty() ? QString() : QStringLiteral("Varnelo will paste into ") + name;
+}
+
+QUrl ChatViewPresenter::sourceIconUrl() const
+{
+    if (m_model.sourceAppIcon().isNull())
+        return {};
+    return QUrl(QStringLiteral("image://") + SourceIconProvider::name + QLatin1Char('/')
+                + QString::number(m_iconSerial));
+}
+
+QString ChatViewPresenter::inputSymbol() const
+{
+    if (reply())
+        return QStringLiteral("reply");
+    return m_model.fromSelection() ? QStringLiteral("text-cursor") : QStringLiteral("sparkles");
+}
+
+QString ChatViewPresenter::inputSymbolHelp() const
+{
+    return m_model.fromSelection() ? QStringLiteral("Selected text: Use replaces it") : QString();
+}
+
+QString ChatViewPresenter::placeholder() const
+{
+    return reply() ? QStringLiteral("What do you want to say? (any language, or leave empty)")
+                   : QStringLiteral("Type your message in any language\u2026");
+}
+
+bool ChatViewPresenter::showsPlaceholder() const { return m_model.command().isEmpty(); }
+bool ChatViewPresenter::copyInputEnabled() const { return !blank(m_model.command()); }
+bool ChatViewPresenter::copyOutputEnabled() const { return !blank(m_model.result()); }
+bool ChatViewPresenter::inputCopied() const { return m_model.justCopied() == CopyTarget::input; }
+bool ChatViewPresenter::outputCopied() const { return m_model.justCopied() == CopyTarget::output; }
+bool ChatViewPresenter::showsModePicker() const { return m_model.fromSelection(); }
+
+QString ChatViewPresenter::explainError() const { return m_model.explainError().value_or(QString()); }
+
+bool ChatViewPresenter::translating() const
+{
+    return !m_model.explainError() && m_model.explanation().isEmpty();
+}
+
+QString ChatViewPresenter::keysLine() const
+{
+    return QStringLiteral("\u21A9  generate   \u00B7   Ctrl+\u21A9  use   \u00B7   esc  close");
+}
+
+QString ChatViewPresenter::hintLine() const
+{
+    return m_model.fromSelection() ? QStringLiteral("Your selected text is in the box. Use replaces it with the new version.")
+                                   : QStringLiteral("The result appears below. You can edit it before using it.");
+}
+
+QString ChatViewPresenter::replyButtonTitle() const
+{
+    return blank(m_model.command()) ? QStringLiteral("Suggest a reply") : QStringLiteral("Write my reply");
+}
+
+QString ChatViewPresenter::replyCaption() const
+{
+    return blank(m_model.command())
+        ? QStringLiteral("Type what you want to say above, in any language, or get a suggestion. \u21A9 works too.")
+        : QStringLiteral("Varnelo turns your idea into a full reply. \u21A9 works too.");
+}
+
+QString ChatViewPresenter::statusState() const
+{
+    const std::optional<bool> online = m_model.serverOnline();
+    if (!online)
+        return QStringLiteral("unknown");
+    return *online ? QStringLiteral("online") : QStringLiteral("offline");
+}
+
+QString ChatViewPresenter::statusHelp() const
+{
+    if (m_model.serverOnline() == false)
+        return QStringLiteral("Can't connect to ") + backendName();
+    return backendName();
+}
+
+bool ChatViewPresenter::showsModelMenu() const { return !Config::accountOnly(); }
+
+QString ChatViewPresenter::modelMenuLabel() const
+{
+    switch (Config::currentProvider()) {
+    case Config::Provider::gemini:
+        return Config::geminiModel() == QLatin1String("gemini-3.8-flash") ? QStringLiteral("Gemini 3.8")
+                                                                           : QStringLiteral("Gemini Lite");
+    case Config::Provider::grok:
+        return QStringLiteral("Grok");
+    case Config::Provider::account:
+        return QStringLiteral("Cloud");
+    case Config::Provider::ollama:
+        break;
+    }
+    return QStringLiteral("Office server");
+}
+
+QString ChatViewPresenter::modelMenuHelp() const
+{
+    return QStringLiteral("AI model: ") + Config::modelDescription();
+}
+
+QVariantList ChatViewPresenter::choices() const
+{
+    QVariantList list;
+    for (const Config::Choice &choice : Config::choices()) {
+        list << QVariantMap{
+            {QStringLiteral("id"), choice.id},
+            {QStringLiteral("label"), Config::choiceLabel(choice.provider, choice.geminiModel)},
+            {QStringLiteral("selected"), Config::isSelected(choice.provider, choice.geminiModel)},
+        };
+    }
+    return list;
+}
+
+QString ChatViewPresenter::languageLabel() const { return OutputLanguage::current().label; }
+
+QVariantList ChatViewPresenter::languages() const
+{
+    const OutputLanguage current = OutputLanguage::current();
+    QVariantList list;
+    for (const QString &id : OutputLanguage::enabledIDs()) {
+        const OutputLanguage language = OutputLanguage::find(id);
+        list << QVariantMap{
+            {QStringLiteral("id"), language.id},
+            {QStringLiteral("label"), language.label},
+            {QStringLiteral("selected"), language == current},
+        };
+    }
+    return list;
+}
+
+bool ChatViewPresenter::showsUsage() const
+{
+    return Config::accountOnly() && m_model.usage().canConvert<AccountInfo>();
+}
+
+QVariant ChatViewPresenter::fiveHourLimit() const
+{
+    return QVariant::fromValue(m_model.usage().value<AccountInfo>().fiveHour);
+}
+
+QVariant ChatViewPresenter::weekLimit() const
+{
+    return QVariant::fromValue(m_model.usage().value<AccountInfo>().week);
+}
+
+bool ChatViewPresenter::retryEnabled() const
+{
+    if (m_model.phase() == Phase::idle || m_model.phase() == Phase::generating)
+        return false;
+    return reply() || !blank(m_model.command());
+}
+
+QString ChatViewPresenter::primaryTitle() const
+{
+    // Control is this desktop's shortcut modifier, where a Mac has the Command key.
+    return reply() ? QStringLiteral("Copy  Ctrl+\u21A9") : QStringLiteral("Use  Ctrl+\u21A9");
+}
+
+bool ChatViewPresenter::canUse() const { return m_model.canUse(); }
+
+void ChatViewPresenter::close()
+{
+    if (m_model.onClose)
+        m_model.onClose();
+}
+
+void ChatViewPresenter::openBuyURL()
+{
+    if (m_model.buyURL().isValid() && m_openUrl)
+        m_openUrl(m_model.buyURL());
+}
+
+void ChatViewPresenter::pickMode(bool pickReply)
+{
+    if (pickReply != reply())
+        m_model.toggleMode();
+}
+
+void ChatViewPresenter::copyInput() { m_model.copy(CopyTarget::input); }
+void ChatViewPresenter::copyOutput() { m_model.copy(CopyTarget::output); }

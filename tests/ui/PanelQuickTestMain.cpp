@@ -1,0 +1,43 @@
+// The Qt Quick tests of the panel's views: each test file under panel/ runs against
+// the real QML module, and the panel tests against the real ChatPanel and
+// ChatViewModel of `fixture` (see PanelFixture).
+#include "PanelFixture.h"
+#include "UiModule.h"
+
+#include <QQmlContext>
+#include <QQmlEngine>
+#include <QTemporaryDir>
+#include <QtQuickTest>
+
+#include <memory>
+
+class Setup : public QObject
+{
+    Q_OBJECT
+public slots:
+    void applicationAvailable()
+    {
+        // Nothing the tests do may touch the settings of the person running them.
+        qputenv("XDG_CONFIG_HOME", m_home.filePath(QStringLiteral("config")).toUtf8());
+        qputenv("XDG_DATA_HOME", m_home.filePath(QStringLiteral("data")).toUtf8());
+        qputenv("XDG_CACHE_HOME", m_home.filePath(QStringLiteral("cache")).toUtf8());
+    }
+
+    void qmlEngineAvailable(QQmlEngine *engine)
+    {
+        addUiModule(*engine);
+        if (!m_fixture)
+            m_fixture = std::make_unique<PanelFixture>();
+        engine->rootContext()->setContextProperty(QStringLiteral("fixture"), m_fixture.get());
+    }
+
+    void cleanupTestCase() { m_fixture.reset(); }
+
+private:
+    QTemporaryDir m_home;
+    std::unique_ptr<PanelFixture> m_fixture;
+};
+
+QUICK_TEST_MAIN_WITH_SETUP(panel_views, Setup)
+
+#include "PanelQuickTestMain.moc"
