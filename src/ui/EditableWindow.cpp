@@ -1,6 +1,7 @@
 #include "EditableWindow.h"
 
 #include "EditingShortcuts.h"
+#include "TextSelection.h"
 
 #include <QKeyEvent>
 
@@ -12,6 +13,13 @@ EditableWindow::EditableWindow(QWindow *parent)
 EditableWindow::EditableWindow(QQmlEngine *engine, QWindow *parent)
     : QQuickView(engine, parent)
 {
+}
+
+bool EditableWindow::event(QEvent *event)
+{
+    if (TextSelection::handle(*this, *event))
+        return true;
+    return QQuickView::event(event);
 }
 
 void EditableWindow::keyPressEvent(QKeyEvent *event)

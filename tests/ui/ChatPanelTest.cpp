@@ -13,6 +13,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 namespace {
 
 // The item of the panel's view with that object name, searched through the
@@ -135,6 +137,75 @@ TEST_F(ChatPanelTest, EditingShortcutsReachTheFocusedField)
     // Control+Alt+C is no editing shortcut and nothing else uses it.
     EXPECT_FALSE(fixture.sendKeyPress(Qt::Key_C, Qt::ControlModifier | Qt::AltModifier));
 }
+
+// Each way of selecting text in the panel's fields, from the input with the
+// cursor at the end.
+struct SelectionCase
+{
+    const char *name;
+    std::function<void(QWindow *, QQuickItem *, PanelFixture &)> select;
+};
+
+void PrintTo(const SelectionCase &c, std::ostream *out)
+{
+    *out << c.name;
+}
+
+class PanelSelectionTest : public ChatPanelTest, public ::testing::WithParamInterface<SelectionCase>
+{
+};
+
+TEST_P(PanelSelectionTest, LeavesThePrimarySelectionAlone)
+{
+    openAndWaitForKeyboard(QStringLiteral("Select some of these words"));
+    QClipboard *clipboard = QGuiApplication::clipboard();
+    ASSERT_TRUE(clipboard->supportsSelection());
+    // Another program's selection, as when the user comes from an editor.
+    clipboard->clear(QClipboard::Selection);
+    ASSERT_FALSE(clipboard->ownsSelection());
+
+    editor()->setProperty("cursorPosition", fixture.model().command().size());
+    GetParam().select(window(), editor(), fixture);
+    EXPECT_FALSE(editor()->property("selectedText").toString().isEmpty()) << "nothing was selected";
+    EXPECT_FALSE(clipboard->ownsSelection());
+}
+
+QPoint inField(QQuickItem *field, qreal x)
+{
+    return field->mapToScene(QPointF(x, field->height() / 2)).toPoint();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Ways, PanelSelectionTest,
+    ::testing::Values(
+        SelectionCase{"MouseDrag",
+                      [](QWindow *window, QQuickItem *field, PanelFixture &) {
+                          QTest::mousePress(window, Qt::LeftButton, {}, inField(field, 2));
+                          QTest::mouseMove(window, inField(field, 40));
+                          QTest::mouseMove(window, inField(field, 90));
+                          QTest::mouseRelease(window, Qt::LeftButton, {}, inField(field, 90));
+                      }},
+        SelectionCase{"DoubleClick",
+                      [](QWindow *window, QQuickItem *field, PanelFixture &) {
+                          QTest::mouseDClick(window, Qt::LeftButton, {}, inField(field, 20));
+                      }},
+        SelectionCase{"ShiftHome",
+                      [](QWindow *window, QQuickItem *, PanelFixture &) {
+                          QTest::keyClick(window, Qt::Key_Home, Qt::ShiftModifier);
+                      }},
+        SelectionCase{"ShiftLeft",
+                      [](QWindow *window, QQuickItem *, PanelFixture &) {
+                          QTest::keyClick(window, Qt::Key_Left, Qt::ShiftModifier);
+                      }},
+        SelectionCase{"ControlShiftLeft",
+                      [](QWindow *window, QQuickItem *, PanelFixture &) {
+                          QTest::keyClick(window, Qt::Key_Left, Qt::ShiftModifier | Qt::ControlModifier);
+                      }},
+        SelectionCase{"SelectAll",
+                      [](QWindow *, QQuickItem *, PanelFixture &fixture) {
+                          fixture.sendKeyPress(Qt::Key_A, Qt::ControlModifier);
+                      }}),
+    [](const ::testing::TestParamInfo<SelectionCase> &info) { return std::string(info.param.name); });
 
 // With the desktop's own platform the window manager is told to keep the
 // panel above other windows, on every workspace (desktop 0xFFFFFFFF) and out
