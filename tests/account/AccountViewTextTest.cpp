@@ -108,9 +108,20 @@ TEST(BillingText, PlanBadges)
     EXPECT_EQ(BillingViewModel::badgeFor(QStringLiteral("active")), QString());
 }
 
+// The billing texts use the default locale; these tests set it and put it back.
+class DefaultLocale
+{
+public:
+    explicit DefaultLocale(const QLocale &locale) { QLocale::setDefault(locale); }
+    ~DefaultLocale() { QLocale::setDefault(m_previous); }
+
+private:
+    QLocale m_previous;
+};
+
 TEST(BillingText, PriceLineShowsTheSavingOnlyAboveZero)
 {
-    QLocale::setDefault(us);
+    const DefaultLocale locale(us);
     AccountBilling::Plan plan;
     plan.monthly = 400;
     plan.yearly = 4080;
@@ -122,7 +133,7 @@ TEST(BillingText, PriceLineShowsTheSavingOnlyAboveZero)
 
 TEST(BillingText, DescriptionByState)
 {
-    QLocale::setDefault(us);
+    const DefaultLocale locale(us);
     AccountBilling::Current current;
     current.state = QStringLiteral("trial");
     EXPECT_EQ(BillingViewModel::descriptionFor(current), QStringLiteral("Free trial"));

@@ -14,6 +14,8 @@ Rectangle {
     Connections {
         target: root.model
         function onFocusChanged() { root.applyFocus() }
+        // "Done" is the default button of the confirmation.
+        function onLinkSignedInChanged() { if (root.model.linkSignedIn) doneButton.forceActiveFocus() }
     }
     function applyFocus() {
         if (root.model.focus === "code")
@@ -59,6 +61,7 @@ Rectangle {
             font.pixelSize: 13
         }
         PushButton {
+            id: doneButton
             objectName: "doneButton"
             Layout.fillWidth: true
             Layout.topMargin: 18
@@ -67,6 +70,7 @@ Rectangle {
             highlighted: true
             onClicked: root.model.done()
             Keys.onReturnPressed: root.model.done()
+            Keys.onEnterPressed: root.model.done()
         }
     }
 

@@ -104,6 +104,15 @@ SettingsTestCase {
         compare(child(view, "confirmationEmail").text, "rina@example.com")
         verify(shows(view, "You're signed in"))
         verify(shows(view, "Double-tap ⌘ in any app to start writing."))
+        // Return presses "Done", which closes the window.
+        closeSpy.target = view.model
+        keyClick(Qt.Key_Return)
+        compare(closeSpy.count, 1)
+    }
+
+    SignalSpy {
+        id: closeSpy
+        signalName: "closeRequested"
     }
 
     function test_use_another_email_stops_waiting() {
