@@ -1,3 +1,4 @@
+#include "Application.h"
 #include "CommandLine.h"
 
 #include <QCoreApplication>
@@ -16,6 +17,12 @@ bool needsDesktop(int argc, char **argv)
     return argc > 1 && std::strcmp(argv[1], "diagnose") == 0;
 }
 
+// Subcommands that speak to the running copy.
+bool isInstanceCommand(int argc, char **argv)
+{
+    return argc > 1 && (std::strcmp(argv[1], "toggle") == 0 || std::strcmp(argv[1], "settings") == 0);
+}
+
 // The command line speaks to people in whole sentences of its own; Qt's
 // diagnostics (a display that cannot be opened, a missing runtime folder)
 // would only bury them.
@@ -29,8 +36,15 @@ void quietQtMessages(QtMsgType type, const QMessageLogContext &, const QString &
 
 int main(int argc, char **argv)
 {
-    qInstallMessageHandler(quietQtMessages);
     QCoreApplication::setApplicationName(QStringLiteral("Varnelo"));
+    // Without a subcommand Varnelo runs as the tray application.
+    if (argc == 1)
+        return runApplication(argc, argv);
+
+    qInstallMessageHandler(quietQtMessages);
+    if (isInstanceCommand(argc, argv))
+        return runInstanceCommand(argc, argv);
+
     std::unique_ptr<QCoreApplication> app;
     if (needsDesktop(argc, argv)) {
         // Without a reachable X display Qt falls back to drawing nowhere, and

@@ -1,0 +1,105 @@
+#include "Application.h"
+
+#include "AppDelegate.h"
+#include "Bundle.h"
+#include "ChatPanelControl.h"
+#include "InstanceChannel.h"
+#include "InstanceLock.h"
+#include "Platform.h"
+#include "SingleInstance.h"
+#include "TerminationSignals.h"
+#include "Updates.h"
+#include "Workspace.h"
+
+#include <QApplication>
+#include <QCoreApplication>
+#include <QQuickWindow>
+#include <QSGRendererInterface>
+
+#include <cstdio>
+#include <cstring>
+#include <memory>
+
+namespace {
+
+// Another copy runs: it comes forward (it opens its settings on the help
+// page, or its permission window), and this one ends without showing anything.
+int handOver(Platform *platform)
+{
+    if (InstanceChannel::send(InstanceChannel::Request::reopen))
+        return 0;
+    if (platform) {
+        Workspace &workspace = platform->workspace();
+        const auto others = workspace.runningApplications(workspace.ownIdentifier().value_or(QString()));
+        if (const auto other = otherInstance(others, qint32(QCoreApplication::applicationPid())))
+            workspace.activate(*other);
+    }
+    return 0;
+}
+
+void useSoftwareSceneGraph()
+{
+    // The panel is small, mostly still and hidden most of the day: Qt Quick's
+    // software renderer keeps it a fraction of the OpenGL one's size.
+    if (!qEnvironmentVariableIsSet("QT_QUICK_BACKEND"))
+        QQuickWindow::setGraphicsApi(QSGRendererInterface::Software);
+}
+
+} // namespace
+
+int runApplication(int &argc, char **argv)
+{
+    // Held until the process ends.
+    static InstanceLock lock;
+    if (lock.state() == InstanceLock::State::heldElsewhere) {
+        QCoreApplication app(argc, argv);
+        if (InstanceChannel::send(InstanceChannel::Request::reopen))
+            return 0;
+    }
+
+    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "xcb");
+    useSoftwareSceneGraph();
+    QApplication app(argc, argv);
+    QApplication::setQuitOnLastWindowClosed(false);
+    QApplication::setApplicationDisplayName(QStringLiteral("Varnelo"));
+    const std::unique_ptr<Platform> platform = Platform::create();
+
+    Workspace &workspace = platform->workspace();
+    const auto ownCopies = workspace.runningApplications(workspace.ownIdentifier().value_or(QString()));
+    if (anotherInstanceRunning(lock.state(), ownCopies, qint32(QCoreApplication::applicationPid())))
+        return handOver(platform.get());
+
+    InstanceChannel channel;
+    // Without the socket Varnelo still runs; only "toggle", "settings" and
+    // the hand-over from a second start are unavailable.
+    channel.listen();
+
+    Updates updates(Updates::builtInFeed(), Bundle::version());
+    Platform &desktop = *platform;
+    AppDelegate delegate(
+        desktop, [&desktop](ChatViewModel &vm) { return makeChatPanel(vm, desktop); }, updates);
+    QObject::connect(&channel, &InstanceChannel::requested, &delegate, &AppDelegate::handle);
+    QObject::connect(&delegate, &AppDelegate::terminated, &app, [] { QCoreApplication::quit(); });
+    TerminationSignals termination;
+    QObject::connect(&termination, &TerminationSignals::received, &delegate, &AppDelegate::quit);
+
+    delegate.applicationDidFinishLaunching();
+    return QApplication::exec();
+}
+
+int runInstanceCommand(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    const bool settings = argc > 1 && std::strcmp(argv[1], "settings") == 0;
+    if (argc > 2) {
+        std::fprintf(stderr, "varnelo: %s takes no arguments; see varnelo --help.\n", argv[1]);
+        return 2;
+    }
+    const auto request = settings ? InstanceChannel::Request::settings : InstanceChannel::Request::toggle;
+    if (InstanceChannel::send(request))
+        return 0;
+    std::fprintf(stderr, "Varnelo is not running. Start it with the command varnelo (without a subcommand), "
+                         "then try again.\n");
+    return 1;
+}

@@ -1,0 +1,11 @@
+#pragma once
+
+// Runs Varnelo as the tray application: the one copy for this user, or, when
+// a copy already runs, hands over to it and returns 0 at once. Returns the
+// process exit status.
+int runApplication(int &argc, char **argv);
+
+// "varnelo toggle" and "varnelo settings": asks the running copy for the
+// hotkey action or the settings window. 1 with a sentence on stderr when no
+// copy runs.
+int runInstanceCommand(int argc, char **argv);

@@ -1,0 +1,51 @@
+#pragma once
+
+#include <QObject>
+#include <QString>
+
+#include <optional>
+
+class QLocalServer;
+class QLocalSocket;
+
+// The per-user local socket through which another launch of Varnelo talks to
+// the running copy: a second start hands over ("reopen"), and the
+// subcommands "toggle" and "settings" ask for the hotkey action and the
+// settings window. The socket lives in the user's runtime folder, is
+// reachable by the same user only, and a connection from another user is
+// closed unanswered.
+class InstanceChannel : public QObject
+{
+    Q_OBJECT
+public:
+    enum class Request { reopen, toggle, settings };
+    Q_ENUM(Request)
+
+    // The socket of the current user.
+    static QString defaultPath();
+    static QString requestName(Request request);
+    static std::optional<Request> requestFromName(const QString &name);
+
+    explicit InstanceChannel(QObject *parent = nullptr);
+    ~InstanceChannel() override;
+
+    // Starts listening at `path`, replacing a socket left by a copy that
+    // ended without removing it. Only the holder of the instance lock calls
+    // this. False when the socket cannot be created.
+    bool listen(const QString &path = defaultPath());
+    QString errorString() const;
+
+    // The client side, for a short-lived process: sends `request` to the
+    // running copy and waits (at most `timeoutMs`) for its acknowledgement.
+    // False when no copy answers.
+    static bool send(Request request, const QString &path = defaultPath(), int timeoutMs = 3000);
+
+signals:
+    void requested(InstanceChannel::Request request);
+
+private:
+    void accept();
+    void read(QLocalSocket *socket);
+
+    QLocalServer *m_server;
+};

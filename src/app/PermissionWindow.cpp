@@ -1,0 +1,37 @@
+#include "PermissionWindow.h"
+
+#include "PermissionModel.h"
+#include "WindowPlacement.h"
+
+#include <QQuickView>
+
+PermissionWindow::PermissionWindow(PermissionModel &model, QObject *parent)
+    : QObject(parent), m_model(model), m_view(new QQuickView)
+{
+    m_view->setTitle(model.title());
+    m_view->setResizeMode(QQuickView::SizeRootObjectToView);
+    m_view->setInitialProperties({{QStringLiteral("model"), QVariant::fromValue<QObject *>(&model)}});
+    m_view->setSource(QUrl(QStringLiteral("qrc:/Varnelo/App/qml/PermissionView.qml")));
+    m_view->resize(width, height);
+    m_view->setMinimumSize(QSize(width, height));
+    connect(&model, &PermissionModel::visibleChanged, this, [this] {
+        if (!m_model.isVisible())
+            m_view->hide();
+    });
+}
+
+PermissionWindow::~PermissionWindow()
+{
+    delete m_view;
+}
+
+bool PermissionWindow::isVisible() const
+{
+    return m_view->isVisible();
+}
+
+void PermissionWindow::raise()
+{
+    WindowPlacement::centre(*m_view);
+    WindowPlacement::bringForward(*m_view);
+}

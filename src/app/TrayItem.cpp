@@ -1,0 +1,66 @@
+#include "TrayItem.h"
+
+#include "TrayIcons.h"
+
+#include <QAction>
+#include <QMenu>
+#include <QSystemTrayIcon>
+
+TrayItem::TrayItem(const QString &version, int choiceCount, QObject *parent)
+    : QObject(parent), m_menu(new QMenu), m_icon(new QSystemTrayIcon(this))
+{
+    const auto item = [this](const QString &title, bool enabled = true) {
+        QAction *action = m_menu->addAction(title);
+        action->setEnabled(enabled);
+        return action;
+    };
+    versionItem = item(QStringLiteral("Varnelo ") + version, false);
+    updateItem = item(QStringLiteral("Check for Updates\u2026"));
+    signInItem = item(QStringLiteral("Sign In\u2026"));
+    // The hotkey on this desktop is a double tap of Control.
+    openItem = item(QStringLiteral("Open Varnelo   (Ctrl Ctrl)"));
+    modelItem = item(QStringLiteral("AI:"), false);
+    for (int i = 0; i < choiceCount; ++i) {
+        QAction *choice = item(QString());
+        choice->setCheckable(true);
+        choiceItems << choice;
+    }
+    serverItem = item(QStringLiteral("Server: check korchi\u2026"), false);
+    m_menu->addSeparator();
+    settingsItem = item(QStringLiteral("Settings\u2026"));
+    settingsItem->setShortcut(QKeySequence(QStringLiteral("Ctrl+,")));
+    helpItem = item(QStringLiteral("How to Use Varnelo"));
+    loginItem = item(QStringLiteral("Launch at Login"));
+    loginItem->setCheckable(true);
+    axItem = item(QStringLiteral("\u26A0\uFE0E Grant Accessibility permission\u2026"));
+    m_menu->addSeparator();
+    quitItem = item(QStringLiteral("Quit"));
+    quitItem->setShortcut(QKeySequence(QStringLiteral("Ctrl+Q")));
+
+    connect(m_menu, &QMenu::aboutToShow, this, &TrayItem::menuNeedsUpdate);
+    m_icon->setContextMenu(m_menu);
+    m_icon->setIcon(TrayIcons::mark());
+    m_icon->setToolTip(QStringLiteral("Varnelo"));
+}
+
+TrayItem::~TrayItem()
+{
+    delete m_menu;
+}
+
+void TrayItem::show()
+{
+    m_icon->show();
+}
+
+void TrayItem::setFace(Face face)
+{
+    m_face = face;
+    if (face == Face::mark) {
+        m_icon->setIcon(TrayIcons::mark());
+        m_icon->setToolTip(QStringLiteral("Varnelo"));
+    } else {
+        m_icon->setIcon(TrayIcons::warning());
+        m_icon->setToolTip(QStringLiteral("Varnelo: not connected"));
+    }
+}

@@ -1,0 +1,342 @@
+#include "CoordinatorFixture.h"
+
+#include "Bundle.h"
+#include "Config.h"
+#include "HotkeyMonitor.h"
+#include "Notifications.h"
+#include "Paster.h"
+#include "PermissionModel.h"
+#include "PermissionWindow.h"
+#include "QtPrinters.h"
+
+#include <QMenu>
+#include <QQuickView>
+#include <QSignalSpy>
+#include <QSystemTrayIcon>
+
+namespace {
+
+// The double tap of Control as the hotkey monitor sees it.
+void doubleTap(FakePlatform &platform)
+{
+    for (int tap = 0; tap < 2; ++tap) {
+        platform.clock().advance(0.05);
+        platform.events().post(InputEvent::flagsChanged(KeyCode::leftCommand, ModifierFlag::command));
+        platform.clock().advance(0.05);
+        platform.events().post(InputEvent::flagsChanged(KeyCode::leftCommand, 0));
+    }
+}
+
+class AppDelegateTest : public CoordinatorFixture
+{
+};
+
+TEST_F(AppDelegateTest, ADoubleTapOpensThePanelAtTheCaretWithTheSelection)
+{
+    launch();
+    doubleTap(platform);
+    ASSERT_TRUE(panel->isVisible());
+    ASSERT_EQ(panel->anchors.size(), 1);
+    EXPECT_EQ(panel->anchors.first(), caret);
+    EXPECT_EQ(vm().command(), QStringLiteral("Hello"));
+    EXPECT_EQ(vm().mode(), ChatViewModel::Mode::rewrite);
+    EXPECT_EQ(vm().sourceAppName(), QStringLiteral("Mousepad"));
+    EXPECT_EQ(panel->panelHeight(), AppDelegate::rewriteHeight);
+    EXPECT_EQ(delegate->context()->app->processId, editor.processId);
+    EXPECT_TRUE(waitForKey());
+}
+
+TEST_F(AppDelegateTest, TheHotkeyMovesThePanelBetweenItsStates)
+{
+    launch();
+    delegate->hotkeyPressed();
+    ASSERT_TRUE(waitForKey());
+    const int focusBefore = vm().focusToken();
+
+    // Key: the double tap closes it.
+    delegate->hotkeyPressed();
+    EXPECT_FALSE(panel->isVisible());
+
+    // Visible but another window has the keyboard: back to the front, input focused.
+    delegate->hotkeyPressed();
+    ASSERT_TRUE(waitForKey());
+    QWindow elsewhere;
+    elsewhere.show();
+    elsewhere.requestActivate();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !panel->isKeyWindow(); }, 5000));
+    const int opened = int(panel->anchors.size());
+    const int focus = vm().focusToken();
+    delegate->hotkeyPressed();
+    EXPECT_TRUE(panel->isVisible());
+    EXPECT_EQ(panel->broughtToFront, 1);
+    EXPECT_EQ(panel->anchors.size(), opened) << "the panel was opened anew instead of brought back";
+    EXPECT_EQ(vm().focusToken(), focus + 1);
+    EXPECT_GT(focus, focusBefore);
+}
+
+TEST_F(AppDelegateTest, SourceApplicationName)
+{
+    const RunningApp own{1, QStringLiteral("org.varnelo.Varnelo"), QStringLiteral("Varnelo"), {}, false, 5};
+    RunningApp unnamed = editor;
+    unnamed.localizedName.reset();
+    RunningApp noIdentifier = editor;
+    noIdentifier.identifier.reset();
+    const struct
+    {
+        const char *name;
+        std::optional<RunningApp> front;
+        std::optional<QString> ownIdentifier;
+        QString expected;
+    } cases[] = {
+        {"another application", editor, QStringLiteral("org.varnelo.Varnelo"), QStringLiteral("Mousepad")},
+        {"Varnelo itself", own, QStringLiteral("org.varnelo.Varnelo"), QString()},
+        {"no application", std::nullopt, QStringLiteral("org.varnelo.Varnelo"), QString()},
+        {"an application without a name", unnamed, QStringLiteral("org.varnelo.Varnelo"), QString()},
+        {"both without identifier", noIdentifier, std::nullopt, QString()},
+        {"only the application without identifier", noIdentifier, QStringLiteral("org.varnelo.Varnelo"),
+         QStringLiteral("Mousepad")},
+    };
+    launch();
+    for (const auto &c : cases) {
+        platform.workspace().setFrontmost(c.front);
+        platform.workspace().setOwnIdentifier(c.ownIdentifier);
+        delegate->menuOpen();
+        EXPECT_EQ(vm().sourceAppName(), c.expected) << c.name;
+        delegate->closePanel();
+    }
+}
+
+TEST_F(AppDelegateTest, WithoutACaretThePanelOpensAtTheMouse)
+{
+    focused->answer(QStringLiteral("AXBoundsForRange"), [](const AXValue &) { return std::nullopt; });
+    launch();
+    delegate->menuOpen();
+    ASSERT_EQ(panel->anchors.size(), 1);
+    EXPECT_EQ(panel->anchors.first(), QRectF(platform.screens().mouse, QSizeF(0, 0)));
+}
+
+TEST_F(AppDelegateTest, AReadOnlySelectionOpensReplyModeTallerWithItsTopEdgeKept)
+{
+    focused->setSettable(QStringLiteral("AXValue"), false);
+    launch();
+    delegate->menuOpen();
+    EXPECT_EQ(vm().mode(), ChatViewModel::Mode::reply);
+    EXPECT_EQ(panel->panelHeight(), AppDelegate::replyHeight);
+    delegate->closePanel();
+
+    // Switching modes in the open panel keeps its top edge.
+    focused->setSettable(QStringLiteral("AXValue"), true);
+    delegate->menuOpen();
+    ASSERT_EQ(panel->panelHeight(), AppDelegate::rewriteHeight);
+    panel->window()->setY(120);
+    vm().toggleMode();
+    EXPECT_EQ(vm().mode(), ChatViewModel::Mode::reply);
+    EXPECT_EQ(panel->panelHeight(), AppDelegate::replyHeight);
+    EXPECT_EQ(panel->window()->y(), 120);
+}
+
+TEST_F(AppDelegateTest, EscapeInAnotherApplicationClosesThePanel)
+{
+    launch();
+    platform.events().post(InputEvent::keyDown(KeyCode::escape)); // nothing open: nothing happens
+    delegate->menuOpen();
+    vm().setCommand(QStringLiteral("an idea"));
+    platform.events().post(InputEvent::keyDown(KeyCode::c));
+    EXPECT_TRUE(panel->isVisible());
+    platform.events().post(InputEvent::keyDown(KeyCode::escape));
+    EXPECT_FALSE(panel->isVisible());
+}
+
+TEST_F(AppDelegateTest, TheCancelOfThePanelClosesIt)
+{
+    launch();
+    delegate->menuOpen();
+    ASSERT_TRUE(panel->onCancel);
+    panel->onCancel();
+    EXPECT_FALSE(panel->isVisible());
+}
+
+TEST_F(AppDelegateTest, UsePastesIntoTheApplicationCapturedWhenThePanelOpened)
+{
+    launch();
+    delegate->menuOpen();
+    // The user clicks into another application before pressing Use.
+    const RunningApp other{99, QStringLiteral("Terminal"), QStringLiteral("Terminal"), {}, false, 9};
+    platform.workspace().switchTo(other);
+    platform.pasteboard().setString(QStringLiteral("the user's clipboard"));
+
+    delegate->useResult(QStringLiteral("Polished text"));
+    EXPECT_FALSE(panel->isVisible());
+    ASSERT_FALSE(platform.workspace().activated().isEmpty());
+    EXPECT_EQ(platform.workspace().activated().last().processId, editor.processId);
+    EXPECT_EQ(platform.pasteboard().string(), QStringLiteral("Polished text"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !platform.keys().chords().isEmpty(); }, 3000));
+    EXPECT_EQ(platform.keys().chords().last().keyCode, KeyCode::v);
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] { return platform.pasteboard().string() == QStringLiteral("the user's clipboard"); }, 3000));
+}
+
+TEST_F(AppDelegateTest, QuitWaitsForTheClipboardToComeBack)
+{
+    launch();
+    delegate->menuOpen();
+    platform.pasteboard().setString(QStringLiteral("the user's clipboard"));
+    QSignalSpy terminated(delegate.get(), &AppDelegate::terminated);
+    delegate->useResult(QStringLiteral("Polished text"));
+    delegate->quit();
+    EXPECT_EQ(terminated.count(), 0);
+    ASSERT_TRUE(terminated.wait(5000));
+    EXPECT_EQ(platform.pasteboard().string(), QStringLiteral("the user's clipboard"));
+
+    // With nothing in flight Quit is immediate.
+    QSignalSpy again(delegate.get(), &AppDelegate::terminated);
+    delegate->quit();
+    EXPECT_EQ(again.count(), 1);
+}
+
+TEST_F(AppDelegateTest, UseWithoutPermissionLeavesTheTextAndShowsThePermissionWindow)
+{
+    launch();
+    delegate->menuOpen();
+    platform.trust().trusted = false;
+    delegate->useResult(QStringLiteral("Polished text"));
+    EXPECT_EQ(platform.pasteboard().string(), QStringLiteral("Polished text"));
+    ASSERT_TRUE(delegate->permissionWindow());
+    EXPECT_TRUE(delegate->permissionWindow()->isVisible());
+    EXPECT_TRUE(delegate->permissionModel().isWatching());
+}
+
+TEST_F(AppDelegateTest, LaunchWithoutPermissionShowsTheWindowUntilTheGrant)
+{
+    platform.trust().trusted = false;
+    launch();
+    ASSERT_TRUE(delegate->permissionWindow());
+    QQuickView *window = delegate->permissionWindow()->view();
+    EXPECT_TRUE(window->isVisible());
+    EXPECT_EQ(window->title(), QStringLiteral("Varnelo needs permission"));
+    EXPECT_EQ(window->size(), QSize(PermissionWindow::width, PermissionWindow::height));
+    EXPECT_EQ(platform.trust().log.first(), QStringLiteral("reset org.varnelo.Varnelo"));
+    tray().menu()->aboutToShow();
+    EXPECT_TRUE(tray().axItem->isVisible());
+
+    // A second start meanwhile brings the permission window forward, not the settings.
+    delegate->handleReopen();
+    EXPECT_EQ(delegate->settingsWindow(), nullptr);
+
+    // The grant is noticed within about a second: the window goes, the
+    // hotkey starts again, and the menu item goes.
+    const int monitorsBefore = platform.events().monitorCount();
+    platform.trust().trusted = true;
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !window->isVisible(); }, 5000));
+    EXPECT_FALSE(delegate->permissionModel().isWatching());
+    EXPECT_EQ(platform.events().monitorCount(), monitorsBefore);
+    doubleTap(platform);
+    EXPECT_TRUE(panel->isVisible()) << "the hotkey did not work after the grant";
+    tray().menu()->aboutToShow();
+    EXPECT_FALSE(tray().axItem->isVisible());
+}
+
+TEST_F(AppDelegateTest, PermissionWindowButtons)
+{
+    platform.trust().trusted = false;
+    launch();
+    QSignalSpy terminated(delegate.get(), &AppDelegate::terminated);
+    platform.trust().log.clear();
+    delegate->permissionModel().openSettings();
+    EXPECT_FALSE(delegate->permissionWindow()->isVisible());
+    EXPECT_EQ(platform.trust().log, (QStringList{QStringLiteral("request"), QStringLiteral("pane")}));
+    EXPECT_TRUE(delegate->permissionModel().isWatching());
+    delegate->permissionModel().quit();
+    EXPECT_EQ(terminated.count(), 1);
+}
+
+TEST_F(AppDelegateTest, ASecondStartOpensHelpAndRequestsFromOtherLaunches)
+{
+    launch();
+    delegate->handle(InstanceChannel::Request::reopen);
+    ASSERT_TRUE(delegate->settingsWindow());
+    EXPECT_TRUE(delegate->settingsWindow()->isVisible());
+    EXPECT_EQ(delegate->settingsWindow()->title(), QStringLiteral("Help"));
+    EXPECT_EQ(delegate->settingsWindow()->size(), QSize(AppDelegate::settingsWidth, AppDelegate::settingsHeight));
+
+    // The settings window is built anew on every opening.
+    const QWindow *help = delegate->settingsWindow();
+    delegate->handle(InstanceChannel::Request::settings);
+    EXPECT_NE(delegate->settingsWindow(), help);
+    EXPECT_EQ(delegate->settingsWindow()->title(), QStringLiteral("Settings"));
+
+    delegate->handle(InstanceChannel::Request::toggle);
+    EXPECT_TRUE(panel->isVisible());
+    ASSERT_TRUE(waitForKey());
+    delegate->handle(InstanceChannel::Request::toggle);
+    EXPECT_FALSE(panel->isVisible());
+}
+
+TEST_F(AppDelegateTest, TheModelsCallbacksReachTheCoordinator)
+{
+    launch();
+    vm().openSettings();
+    ASSERT_TRUE(delegate->settingsWindow());
+    EXPECT_EQ(delegate->settingsWindow()->title(), QStringLiteral("Settings"));
+
+    delegate->menuOpen();
+    ASSERT_TRUE(vm().onClose);
+    vm().onClose();
+    EXPECT_FALSE(panel->isVisible());
+}
+
+TEST_F(AppDelegateTest, AccountOnlyBuildSignedOut)
+{
+    settings.setBundle({{QString::fromLatin1(Bundle::cloudURLKey), server.url(QStringLiteral("/svc")).toString()}});
+    launch();
+    // At launch the sign-in window comes up by itself.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return delegate->signInWindow() && delegate->signInWindow()->isVisible(); },
+                                3000));
+    EXPECT_EQ(delegate->signInWindow()->title(), QStringLiteral("Varnelo"));
+    EXPECT_EQ(delegate->signInWindow()->size(), QSize(AppDelegate::signInWidth, AppDelegate::signInHeight));
+    delegate->signInWindow()->hide();
+
+    // Every way to the panel or the settings leads to the sign-in window.
+    for (const auto &open : {std::function<void()>([&] { delegate->hotkeyPressed(); }),
+                             std::function<void()>([&] { delegate->openSettingsWindow(); }),
+                             std::function<void()>(
+                                 [&] { delegate->openSettingsWindow(AppDelegate::SettingsPage::help); })}) {
+        open();
+        EXPECT_FALSE(panel->isVisible());
+        EXPECT_EQ(delegate->settingsWindow(), nullptr);
+        EXPECT_TRUE(delegate->signInWindow()->isVisible());
+        delegate->signInWindow()->hide();
+    }
+
+    tray().menu()->aboutToShow();
+    EXPECT_TRUE(tray().signInItem->isVisible());
+    EXPECT_FALSE(tray().openItem->isVisible());
+    EXPECT_FALSE(tray().modelItem->isVisible());
+    for (QAction *choice : tray().choiceItems)
+        EXPECT_FALSE(choice->isVisible());
+    EXPECT_EQ(tray().serverItem->text(), QStringLiteral("Not signed in"));
+
+    // Signing in (not through the link) hides the sign-in window.
+    settings.store().setString(Config::Key::accountToken, QStringLiteral("token"));
+    delegate->showSignIn();
+    Notifications::postSignedIn();
+    EXPECT_FALSE(delegate->signInWindow()->isVisible());
+    tray().menu()->aboutToShow();
+    EXPECT_FALSE(tray().signInItem->isVisible());
+    EXPECT_TRUE(tray().openItem->isVisible());
+}
+
+TEST_F(AppDelegateTest, SigningOutOfAnAccountOnlyBuildShowsTheSignIn)
+{
+    settings.setBundle({{QString::fromLatin1(Bundle::cloudURLKey), server.url(QStringLiteral("/svc")).toString()}});
+    settings.store().setString(Config::Key::accountToken, QStringLiteral("token"));
+    launch();
+    delegate->openSettingsWindow();
+    settings.store().remove(Config::Key::accountToken);
+    Notifications::postSignedOut();
+    EXPECT_FALSE(delegate->settingsWindow()->isVisible());
+    ASSERT_TRUE(delegate->signInWindow());
+    EXPECT_TRUE(delegate->signInWindow()->isVisible());
+}
+
+} // namespace
