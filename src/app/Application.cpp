@@ -62,7 +62,6 @@ int runApplication(int &argc, char **argv)
     useSoftwareSceneGraph();
     QApplication app(argc, argv);
     QApplication::setQuitOnLastWindowClosed(false);
-    QApplication::setApplicationDisplayName(QStringLiteral("Varnelo"));
     const std::unique_ptr<Platform> platform = Platform::create();
 
     Workspace &workspace = platform->workspace();
