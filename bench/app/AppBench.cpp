@@ -1,0 +1,343 @@
+// Measures the running application the way it is used, on the X display of
+// the session it runs in (run it under tests/e2e/run-session --tray):
+//   - resident memory while idle with the panel created, and after it was shown;
+//   - wake-ups while idle for 60 seconds (context switches of every thread);
+//   - time from the second tap's key release to the panel's first frame on
+//     screen, selection capture included.
+//
+//   tests/e2e/run-session --tray --timeout 400 -- build/bench/app/app_bench [--idle-seconds 60] [--rounds 15]
+#include <QCommandLineParser>
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QThread>
+
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <X11/extensions/XTest.h>
+#include <X11/keysym.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <functional>
+#include <optional>
+#include <vector>
+
+namespace {
+
+struct Process
+{
+    QTemporaryDir dir;
+    QProcess process;
+
+    void start(const QString &program, const QStringList &arguments, const QMap<QString, QString> &extra = {})
+    {
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        for (const char *folder : {"config", "data", "cache", "state"}) {
+            QDir().mkpath(dir.filePath(QString::fromLatin1(folder)));
+            environment.insert(QStringLiteral("XDG_%1_HOME").arg(QString::fromLatin1(folder).toUpper()),
+                               dir.filePath(QString::fromLatin1(folder)));
+        }
+        QDir().mkpath(dir.filePath(QStringLiteral("runtime")));
+        QFile::setPermissions(dir.filePath(QStringLiteral("runtime")),
+                              QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+        environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), dir.filePath(QStringLiteral("runtime")));
+        for (auto it = extra.cbegin(); it != extra.cend(); ++it)
+            environment.insert(it.key(), it.value());
+        process.setProcessEnvironment(environment);
+        process.setProcessChannelMode(QProcess::ForwardedChannels);
+        process.start(program, arguments);
+        process.waitForStarted();
+    }
+
+    ~Process()
+    {
+        if (process.state() == QProcess::NotRunning)
+            return;
+        process.terminate();
+        if (!process.waitForFinished(5000)) {
+            process.kill();
+            process.waitForFinished();
+        }
+    }
+};
+
+qint64 residentKiB(qint64 pid)
+{
+    QFile status(QStringLiteral("/proc/%1/status").arg(pid));
+    if (!status.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray &line : status.readAll().split('\n')) {
+        if (line.startsWith("VmRSS:"))
+            return line.mid(6).trimmed().split(' ').first().toLongLong();
+    }
+    return -1;
+}
+
+// Context switches of every thread of the process, by thread name.
+QMap<QString, qint64> switches(qint64 pid)
+{
+    QMap<QString, qint64> result;
+    const QString tasks = QStringLiteral("/proc/%1/task").arg(pid);
+    for (const QString &task : QDir(tasks).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        QFile status(tasks + QLatin1Char('/') + task + QStringLiteral("/status"));
+        if (!status.open(QIODevice::ReadOnly))
+            continue;
+        QString name;
+        qint64 count = 0;
+        for (const QByteArray &line : status.readAll().split('\n')) {
+            if (line.startsWith("Name:"))
+                name = QString::fromUtf8(line.mid(5).trimmed());
+            else if (line.startsWith("voluntary_ctxt_switches:") || line.startsWith("nonvoluntary_ctxt_switches:"))
+                count += line.mid(line.indexOf(':') + 1).trimmed().toLongLong();
+        }
+        result[name + QLatin1Char('/') + task] += count;
+    }
+    return result;
+}
+
+class Display_
+{
+public:
+    Display_() : m_display(XOpenDisplay(nullptr)) {}
+    ~Display_()
+    {
+        if (m_display)
+            XCloseDisplay(m_display);
+    }
+    Display *get() const { return m_display; }
+
+    void tapControl()
+    {
+        const KeyCode control = XKeysymToKeycode(m_display, XK_Control_L);
+        XTestFakeKeyEvent(m_display, control, True, 0);
+        XSync(m_display, False);
+        QThread::msleep(60);
+        XTestFakeKeyEvent(m_display, control, False, 0);
+        XSync(m_display, False);
+    }
+    void key(KeySym symbol)
+    {
+        const KeyCode code = XKeysymToKeycode(m_display, symbol);
+        XTestFakeKeyEvent(m_display, code, True, 0);
+        XTestFakeKeyEvent(m_display, code, False, 0);
+        XSync(m_display, False);
+    }
+
+    // The viewable top-level client window of `pid` larger than 100 pixels.
+    std::optional<Window> windowOf(qint64 pid)
+    {
+        const Atom clientList = XInternAtom(m_display, "_NET_CLIENT_LIST", False);
+        const Atom pidAtom = XInternAtom(m_display, "_NET_WM_PID", False);
+        for (Window window : cardinals(DefaultRootWindow(m_display), clientList)) {
+            const auto pids = cardinals(window, pidAtom);
+            if (pids.empty() || qint64(pids.front()) != pid)
+                continue;
+            XWindowAttributes attributes;
+            if (XGetWindowAttributes(m_display, window, &attributes) && attributes.map_state == IsViewable
+                && attributes.width > 100)
+                return window;
+        }
+        return std::nullopt;
+    }
+
+    // Whether the window shows anything but one flat colour: a painted panel
+    // has text and edges.
+    bool painted(Window window)
+    {
+        XWindowAttributes attributes;
+        if (!XGetWindowAttributes(m_display, window, &attributes) || attributes.map_state != IsViewable)
+            return false;
+        int x = 0;
+        int y = 0;
+        Window child = 0;
+        XTranslateCoordinates(m_display, window, DefaultRootWindow(m_display), 0, 0, &x, &y, &child);
+        XImage *image = XGetImage(m_display, DefaultRootWindow(m_display), x, y, unsigned(attributes.width),
+                                  unsigned(attributes.height), AllPlanes, ZPixmap);
+        if (!image)
+            return false;
+        const unsigned long first = XGetPixel(image, attributes.width / 2, attributes.height / 2);
+        bool varied = false;
+        for (int row = 4; row < attributes.height && !varied; row += 6) {
+            for (int column = 4; column < attributes.width; column += 6) {
+                if (XGetPixel(image, column, row) != first) {
+                    varied = true;
+                    break;
+                }
+            }
+        }
+        XDestroyImage(image);
+        return varied;
+    }
+
+private:
+    std::vector<unsigned long> cardinals(Window window, Atom property)
+    {
+        Atom type = 0;
+        int format = 0;
+        unsigned long count = 0;
+        unsigned long after = 0;
+        unsigned char *data = nullptr;
+        std::vector<unsigned long> values;
+        if (XGetWindowProperty(m_display, window, property, 0, 1024, False, AnyPropertyType, &type, &format, &count,
+                               &after, &data) == Success && data && format == 32) {
+            const auto *longs = reinterpret_cast<unsigned long *>(data);
+            values.assign(longs, longs + count);
+        }
+        if (data)
+            XFree(data);
+        return values;
+    }
+
+    Display *m_display;
+};
+
+bool waitUntil(const std::function<bool()> &condition, int timeoutMs, int stepMs = 1)
+{
+    QElapsedTimer timer;
+    timer.start();
+    while (!condition()) {
+        if (timer.elapsed() > timeoutMs)
+            return false;
+        QThread::msleep(stepMs);
+    }
+    return true;
+}
+
+struct Run
+{
+    qint64 idleKiB = -1;
+    qint64 shownKiB = -1;
+    std::vector<double> latenciesMs;
+    QMap<QString, qint64> idleSwitches;
+};
+
+Run measure(const QString &backend, int idleSeconds, int rounds, const QString &editorPath, Display_ &display)
+{
+    Run run;
+    Process editor;
+    editor.start(editorPath, {QStringLiteral("--title"), QStringLiteral("Bench"), QStringLiteral("--text"),
+                              QStringLiteral("ami kal office e ashte parbo na\nsecond line\n"),
+                              QStringLiteral("--select"), QStringLiteral("0,30"), QStringLiteral("--at"),
+                              QStringLiteral("120,140")},
+                 {{QStringLiteral("QT_LINUX_ACCESSIBILITY_ALWAYS_ON"), QStringLiteral("1")}});
+    std::optional<Window> editorWindow;
+    waitUntil([&] { return (editorWindow = display.windowOf(editor.process.processId())).has_value(); }, 15000, 20);
+
+    QMap<QString, QString> extra;
+    if (!backend.isEmpty())
+        extra.insert(QStringLiteral("QT_QUICK_BACKEND"), backend);
+    Process varnelo;
+    varnelo.start(QStringLiteral(VARNELO_EXECUTABLE), {}, extra);
+    const qint64 pid = varnelo.process.processId();
+    const QString socket = varnelo.dir.filePath(QStringLiteral("runtime/varnelo.socket"));
+    if (!waitUntil([&] { return QFileInfo::exists(socket); }, 15000, 20)) {
+        std::fprintf(stderr, "Varnelo did not start.\n");
+        return run;
+    }
+    QThread::sleep(3);
+    run.idleKiB = residentKiB(pid);
+
+    if (idleSeconds > 0) {
+        const auto before = switches(pid);
+        QThread::sleep(unsigned(idleSeconds));
+        const auto after = switches(pid);
+        for (auto it = after.cbegin(); it != after.cend(); ++it)
+            run.idleSwitches[it.key()] = it.value() - before.value(it.key());
+    }
+
+    for (int round = 0; round < rounds; ++round) {
+        if (editorWindow) {
+            XSetInputFocus(display.get(), *editorWindow, RevertToParent, CurrentTime);
+            XRaiseWindow(display.get(), *editorWindow);
+            XSync(display.get(), False);
+        }
+        QThread::msleep(400); // a pause the hotkey detector sees as the end of typing
+        display.tapControl();
+        QThread::msleep(100);
+        const KeyCode control = XKeysymToKeycode(display.get(), XK_Control_L);
+        XTestFakeKeyEvent(display.get(), control, True, 0);
+        XSync(display.get(), False);
+        QThread::msleep(60);
+        XTestFakeKeyEvent(display.get(), control, False, 0);
+        XSync(display.get(), False);
+        QElapsedTimer sinceRelease;
+        sinceRelease.start();
+        std::optional<Window> panel;
+        const bool shown = waitUntil(
+            [&] {
+                if (!panel)
+                    panel = display.windowOf(pid);
+                return panel && display.painted(*panel);
+            },
+            3000);
+        if (!shown) {
+            std::fprintf(stderr, "round %d: no panel within 3 s\n", round + 1);
+            continue;
+        }
+        run.latenciesMs.push_back(double(sinceRelease.nsecsElapsed()) / 1e6);
+        QThread::msleep(300);
+        if (round == 0)
+            run.shownKiB = residentKiB(pid);
+        display.key(XK_Escape);
+        waitUntil([&] { return !display.windowOf(pid); }, 3000, 5);
+    }
+    run.shownKiB = std::max(run.shownKiB, residentKiB(pid));
+    return run;
+}
+
+void report(const char *label, const Run &run)
+{
+    std::printf("%s\n", label);
+    std::printf("  resident memory, idle with the panel created: %.1f MB\n", double(run.idleKiB) / 1024.0);
+    std::printf("  resident memory after the panel was shown:    %.1f MB\n", double(run.shownKiB) / 1024.0);
+    if (!run.idleSwitches.isEmpty()) {
+        qint64 total = 0;
+        for (qint64 count : run.idleSwitches)
+            total += count;
+        std::printf("  wake-ups (context switches) while idle: %lld in all\n", static_cast<long long>(total));
+        for (auto it = run.idleSwitches.cbegin(); it != run.idleSwitches.cend(); ++it) {
+            if (it.value() > 0)
+                std::printf("    %-28s %lld\n", qPrintable(it.key()), static_cast<long long>(it.value()));
+        }
+    }
+    if (!run.latenciesMs.empty()) {
+        std::vector<double> sorted = run.latenciesMs;
+        std::sort(sorted.begin(), sorted.end());
+        std::printf("  second tap released -> panel's first frame: median %.1f ms, min %.1f ms, max %.1f ms "
+                    "(%zu rounds)\n",
+                    sorted[sorted.size() / 2], sorted.front(), sorted.back(), sorted.size());
+    }
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    QCommandLineParser parser;
+    parser.addHelpOption();
+    const QCommandLineOption idle(QStringLiteral("idle-seconds"), QStringLiteral("Idle period to watch."),
+                                  QStringLiteral("s"), QStringLiteral("60"));
+    const QCommandLineOption rounds(QStringLiteral("rounds"), QStringLiteral("Panel openings to time."),
+                                    QStringLiteral("n"), QStringLiteral("15"));
+    parser.addOptions({idle, rounds});
+    parser.process(app);
+
+    Display_ display;
+    if (!display.get()) {
+        std::fprintf(stderr, "No X display: run this under tests/e2e/run-session.\n");
+        return 1;
+    }
+    const QString editor = QStringLiteral(VARNELO_BENCH_EDITOR);
+    const Run software = measure(QString(), parser.value(idle).toInt(), parser.value(rounds).toInt(), editor, display);
+    report("Qt Quick software renderer (Varnelo's default):", software);
+    const Run opengl = measure(QStringLiteral("opengl"), 0, 3, editor, display);
+    report("Qt Quick OpenGL renderer (QT_QUICK_BACKEND=opengl):", opengl);
+    return software.latenciesMs.empty() ? 1 : 0;
+}
