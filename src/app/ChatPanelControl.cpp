@@ -9,7 +9,7 @@ namespace {
 class ChatPanelControl : public PanelControl
 {
 public:
-    ChatPanelControl(ChatViewModel &vm, Platform &platform) : m_panel(vm, platform.screens())
+    ChatPanelControl(ChatViewModel &vm, Platform &platform) : m_panel(vm, platform)
     {
         m_panel.onCancel = [this] {
             if (onCancel)
