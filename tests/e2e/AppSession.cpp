@@ -118,15 +118,15 @@ void VarneloApp::terminate()
 
 quint64 VarneloApp::visibleWindow(const QString &title) const
 {
-    QStringList arguments{QStringLiteral("search"), QStringLiteral("--onlyvisible"), QStringLiteral("--pid"),
-                          QString::number(pid())};
-    if (!title.isEmpty())
-        arguments << QStringLiteral("--name") << (QLatin1Char('^') + title + QLatin1Char('$'));
-    const QString found = Desktop::xdotoolOutput(arguments);
+    const QString found = Desktop::xdotoolOutput(
+        {QStringLiteral("search"), QStringLiteral("--onlyvisible"), QStringLiteral("--pid"), QString::number(pid())});
     for (const QString &line : found.split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
-        // Qt's helper windows are 1 pixel; a real window is larger.
         const quint64 window = line.trimmed().toULongLong();
-        if (Desktop::windowGeometry(window).width() > 20)
+        // Qt's helper windows and the tray icon are small; a real window is not.
+        if (Desktop::windowGeometry(window).width() < 100)
+            continue;
+        if (title.isEmpty()
+            || Desktop::xdotoolOutput({QStringLiteral("getwindowname"), QString::number(window)}).trimmed() == title)
             return window;
     }
     return 0;

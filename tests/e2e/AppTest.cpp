@@ -9,6 +9,7 @@
 #include "SessionFixture.h"
 #include "Subject.h"
 
+#include <QProcess>
 #include <QTest>
 
 namespace {
@@ -223,6 +224,34 @@ TEST_F(AppE2E, OneCopyOnlyAndTheRunningCopyTakesRequests)
     EXPECT_EQ(app.run({QStringLiteral("toggle")}), 0);
     EXPECT_TRUE(waitFor([&] { return app.visibleWindow(QStringLiteral("Varnelo")) != 0; }))
         << "varnelo toggle did not open the panel";
+}
+
+void setAccessibilityBus(bool enabled)
+{
+    QProcess::execute(QStringLiteral("dbus-send"),
+                      {QStringLiteral("--session"), QStringLiteral("--print-reply"), QStringLiteral("--dest=org.a11y.Bus"),
+                       QStringLiteral("/org/a11y/bus"), QStringLiteral("org.freedesktop.DBus.Properties.Set"),
+                       QStringLiteral("string:org.a11y.Status"), QStringLiteral("string:IsEnabled"),
+                       QStringLiteral("variant:boolean:%1").arg(enabled ? QStringLiteral("true")
+                                                                        : QStringLiteral("false"))});
+}
+
+// Without the accessibility bus Varnelo may not read or paste: it asks for
+// the bus, explains in its permission window, and notices the grant by itself.
+TEST_F(AppE2E, ThePermissionWindowGoesByItselfOnceGranted)
+{
+    setAccessibilityBus(false);
+    ASSERT_TRUE(app.start());
+    quint64 window = 0;
+    const bool shown =
+        waitFor([&] { return (window = app.visibleWindow(QStringLiteral("Varnelo needs permission"))) != 0; });
+    if (shown)
+        Desktop::screenshot(QStringLiteral("app-permission-window"));
+    setAccessibilityBus(true);
+    ASSERT_TRUE(shown) << "no permission window without the accessibility bus";
+    EXPECT_EQ(Desktop::windowGeometry(window).size(), QSize(460, 260));
+    EXPECT_TRUE(waitFor([&] { return app.visibleWindow(QStringLiteral("Varnelo needs permission")) == 0; }))
+        << "the permission window stayed after the grant";
 }
 
 TEST_F(AppE2E, TheTrayMenuQuitsVarnelo)
