@@ -4,6 +4,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QLocalSocket>
 #include <QTest>
 
 #include <atspi/atspi.h>
@@ -89,8 +90,14 @@ bool VarneloApp::start()
     m_process.start(QStringLiteral(VARNELO_EXECUTABLE), {});
     if (!m_process.waitForStarted(5000))
         return false;
+    // Ready once its socket takes connections (a file left by a crashed copy does not).
     const QString socket = m_dir.filePath(QStringLiteral("runtime/varnelo.socket"));
-    return QTest::qWaitFor([&] { return QFileInfo::exists(socket) || !isRunning(); }, 15000) && isRunning();
+    const auto listening = [&] {
+        QLocalSocket probe;
+        probe.connectToServer(socket);
+        return probe.waitForConnected(200);
+    };
+    return QTest::qWaitFor([&] { return !isRunning() || listening(); }, 15000) && isRunning();
 }
 
 qint32 VarneloApp::pid() const
@@ -114,6 +121,13 @@ void VarneloApp::terminate()
 {
     if (isRunning())
         ::kill(pid_t(pid()), SIGTERM);
+}
+
+void VarneloApp::crash()
+{
+    if (isRunning())
+        ::kill(pid_t(pid()), SIGKILL);
+    m_process.waitForFinished(5000);
 }
 
 quint64 VarneloApp::visibleWindow(const QString &title) const

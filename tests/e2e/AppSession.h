@@ -46,6 +46,8 @@ public:
     int waitForExit(int timeoutMs = 10000);
     // Ends it the way the session ends it (SIGTERM).
     void terminate();
+    // Ends it the way a crash does, leaving its files behind.
+    void crash();
 
     // Varnelo's visible top-level window whose title is `title` (any title
     // when empty); 0 when there is none.

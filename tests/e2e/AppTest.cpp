@@ -224,6 +224,14 @@ TEST_F(AppE2E, OneCopyOnlyAndTheRunningCopyTakesRequests)
     EXPECT_EQ(app.run({QStringLiteral("toggle")}), 0);
     EXPECT_TRUE(waitFor([&] { return app.visibleWindow(QStringLiteral("Varnelo")) != 0; }))
         << "varnelo toggle did not open the panel";
+
+    // A copy that crashed leaves its lock file and socket behind; the next
+    // start is not blocked by them.
+    app.crash();
+    EXPECT_EQ(app.run({QStringLiteral("settings")}), 1);
+    ASSERT_TRUE(app.start()) << "a crashed copy blocked the next start";
+    EXPECT_EQ(app.run({QStringLiteral("settings")}), 0);
+    EXPECT_TRUE(waitFor([&] { return app.visibleWindow(QStringLiteral("Settings")) != 0; }));
 }
 
 void setAccessibilityBus(bool enabled)
