@@ -337,7 +337,7 @@ int main(int argc, char **argv)
     const QString editor = QStringLiteral(VARNELO_BENCH_EDITOR);
     const Run software = measure(QString(), parser.value(idle).toInt(), parser.value(rounds).toInt(), editor, display);
     report("Qt Quick software renderer (Varnelo's default):", software);
-    const Run opengl = measure(QStringLiteral("opengl"), 0, 3, editor, display);
-    report("Qt Quick OpenGL renderer (QT_QUICK_BACKEND=opengl):", opengl);
+    const Run opengl = measure(QStringLiteral("rhi"), 0, 3, editor, display);
+    report("Qt Quick hardware renderer, OpenGL through Mesa (QT_QUICK_BACKEND=rhi):", opengl);
     return software.latenciesMs.empty() ? 1 : 0;
 }
