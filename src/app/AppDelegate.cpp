@@ -11,7 +11,6 @@
 #include "EventMonitor.h"
 #include "HotkeyMonitor.h"
 #include "LoginItem.h"
-#include "NoticeWindow.h"
 #include "Notifications.h"
 #include "OllamaClient.h"
 #include "PanelControl.h"
@@ -22,6 +21,8 @@
 #include "Prompts.h"
 #include "Screens.h"
 #include "SelectionGrabber.h"
+#include "SettingsWindow.h"
+#include "SignInWindow.h"
 #include "TrayIcons.h"
 #include "TrayItem.h"
 #include "Updates.h"
@@ -31,6 +32,7 @@
 
 #include <QAction>
 #include <QQuickView>
+#include <QWindow>
 #include <QSystemTrayIcon>
 #include <QTimer>
 
@@ -72,6 +74,7 @@ AppDelegate::AppDelegate(Platform &platform, PanelFactory makePanel, Updates &up
       m_permission(std::make_unique<AccessibilityPermission>(platform)),
       m_permissionModel(new PermissionModel(*m_permission, this)),
       m_paster(new Paster(platform, *m_permission, this)),
+      m_account(std::make_unique<Account>(platform)),
       m_statusTimer(new QTimer(this)),
       m_pasteInFlight(new QTimer(this))
 {
@@ -92,6 +95,8 @@ AppDelegate::~AppDelegate()
     // The windows bind to their models: they go first.
     m_panel.reset();
     delete m_permissionWindow;
+    delete m_settingsWindow;
+    delete m_signInWindow;
 }
 
 void AppDelegate::applicationDidFinishLaunching()
@@ -204,13 +209,9 @@ void AppDelegate::installEscMonitor()
 void AppDelegate::observeNotifications()
 {
     Notifications &notifications = Notifications::instance();
-    connect(&notifications, &Notifications::signedIn, this, [this](const QString &via) {
-        if (via == QStringLiteral("link")) {
-            if (m_signInWindow)
-                WindowPlacement::bringForward(*m_signInWindow);
-        } else if (m_signInWindow) {
-            m_signInWindow->hide();
-        }
+    // The sign-in window itself hides after a sign-in with the code and comes
+    // forward after one through the e-mail link.
+    connect(&notifications, &Notifications::signedIn, this, [this](const QString &) {
         refreshMenu();
         refreshStatus();
     });
@@ -255,6 +256,21 @@ void AppDelegate::handleReopen()
         return;
     }
     openSettingsWindow(SettingsPage::help);
+}
+
+SettingsServices AppDelegate::services()
+{
+    SettingsServices services;
+    services.account = m_account.get();
+    services.permission = m_permission.get();
+    services.workspace = &m_platform.workspace();
+    services.loginItem = &m_platform.loginItem();
+    QPointer<AppDelegate> self(this);
+    services.checkForUpdates = [self] {
+        if (self)
+            self->checkUpdates();
+    };
+    return services;
 }
 
 void AppDelegate::handle(InstanceChannel::Request request)
@@ -356,12 +372,12 @@ void AppDelegate::useResult(const QString &text)
 
 QWindow *AppDelegate::settingsWindow() const
 {
-    return m_settingsWindow.get();
+    return m_settingsWindow ? m_settingsWindow->window() : nullptr;
 }
 
 QWindow *AppDelegate::signInWindow() const
 {
-    return m_signInWindow.get();
+    return m_signInWindow ? m_signInWindow->window() : nullptr;
 }
 
 bool AppDelegate::isStatusTimerActive() const
@@ -375,43 +391,26 @@ void AppDelegate::hideSettingsWindow()
         m_settingsWindow->hide();
 }
 
-void AppDelegate::openSettingsWindow(std::optional<SettingsPage> page)
+void AppDelegate::openSettingsWindow(std::optional<SettingsPage::Value> page)
 {
     if (signedOut()) {
         showSignIn();
         return;
     }
-    m_settingsWindow.reset();
-    const bool help = page == SettingsPage::help;
-    const QStringList paragraphs =
-        help ? QStringList{QStringLiteral("Double-tap Control in any text field, write what you mean in any "
-                                          "language, and press Return. Ctrl+Return puts the result in place of "
-                                          "your selection; your clipboard comes back afterwards."),
-                           QStringLiteral("Select a message someone sent you before the double tap, and Varnelo "
-                                          "explains it and drafts your reply."),
-                           QStringLiteral("Varnelo lives in the tray. Where the desktop has no tray, run varnelo "
-                                          "toggle from a keyboard shortcut, and start Varnelo again to see this "
-                                          "window.")}
-             : QStringList{QStringLiteral("Choose the AI backend in the tray menu."),
-                           QStringLiteral("Every setting can also be changed in a terminal: varnelo config set "
-                                          "KEY VALUE. varnelo --help lists the keys.")};
-    m_settingsWindow.reset(makeNoticeWindow(help ? QStringLiteral("Help") : QStringLiteral("Settings"),
-                                            QSize(settingsWidth, settingsHeight),
-                                            help ? QStringLiteral("How to use Varnelo") : QStringLiteral("Settings"),
-                                            paragraphs));
-    WindowPlacement::bringForward(*m_settingsWindow);
+    // Built afresh on every opening: the window closes the previous one.
+    if (!m_settingsWindow)
+        m_settingsWindow = new SettingsWindow(services(), this);
+    m_settingsWindow->open(page);
 }
 
 void AppDelegate::showSignIn()
 {
     closePanel();
     hideSettingsWindow();
-    // A fresh content on every opening.
-    m_signInWindow.reset(makeNoticeWindow(
-        QStringLiteral("Varnelo"), QSize(signInWidth, signInHeight), QStringLiteral("Sign in to Varnelo"),
-        {QStringLiteral("Sign in with your e-mail address in a terminal: varnelo account signin "
-                        "you@example.com, then type the six-digit code from the e-mail.")}));
-    WindowPlacement::bringForward(*m_signInWindow);
+    // Built once; every opening starts with fresh content.
+    if (!m_signInWindow)
+        m_signInWindow = new SignInWindow(services(), this);
+    m_signInWindow->open();
 }
 
 void AppDelegate::setUpStatusItem()

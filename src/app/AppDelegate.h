@@ -2,6 +2,8 @@
 
 #include "FocusContext.h"
 #include "InstanceChannel.h"
+#include "SettingsPage.h"
+#include "SettingsServices.h"
 
 #include <QObject>
 #include <QPointer>
@@ -12,6 +14,7 @@
 #include <optional>
 
 class AccessibilityPermission;
+class Account;
 class ChatViewModel;
 class HotkeyMonitor;
 class PanelControl;
@@ -19,10 +22,11 @@ class Paster;
 class PermissionModel;
 class PermissionWindow;
 class Platform;
-class QQuickView;
 class QTimer;
 class QWindow;
 class SelectionGrabber;
+class SettingsWindow;
+class SignInWindow;
 class TrayItem;
 class Updates;
 
@@ -39,15 +43,9 @@ class AppDelegate : public QObject
 public:
     using PanelFactory = std::function<std::unique_ptr<PanelControl>(ChatViewModel &)>;
 
-    enum class SettingsPage { account = 0, billing = 1, general = 2, help = 3 };
-
     static constexpr int statusIntervalMs = 20000;
     static constexpr int rewriteHeight = 375;
     static constexpr int replyHeight = 505;
-    static constexpr int settingsWidth = 500;
-    static constexpr int settingsHeight = 470;
-    static constexpr int signInWidth = 400;
-    static constexpr int signInHeight = 430;
 
     // `platform` and `updates` must outlive the coordinator.
     AppDelegate(Platform &platform, PanelFactory makePanel, Updates &updates, QObject *parent = nullptr);
@@ -66,7 +64,7 @@ public:
     void resizeForMode(bool keepTop);
     void closePanel();
     void useResult(const QString &text);
-    void openSettingsWindow(std::optional<SettingsPage> page = std::nullopt);
+    void openSettingsWindow(std::optional<SettingsPage::Value> page = std::nullopt);
     void showSignIn();
     void refreshMenu();
     void refreshStatus();
@@ -102,6 +100,7 @@ private:
     void setUpStatusItem();
     void showUpdateOutcome(const QString &message, const QUrl &page);
     void hideSettingsWindow();
+    SettingsServices services();
 
     Platform &m_platform;
     PanelFactory m_makePanel;
@@ -115,8 +114,9 @@ private:
     PermissionModel *m_permissionModel;
     Paster *m_paster;
     std::optional<FocusContext> m_context;
-    std::unique_ptr<QQuickView> m_settingsWindow;
-    std::unique_ptr<QQuickView> m_signInWindow;
+    std::unique_ptr<Account> m_account;
+    SettingsWindow *m_settingsWindow = nullptr;
+    SignInWindow *m_signInWindow = nullptr;
     PermissionWindow *m_permissionWindow = nullptr;
     QTimer *m_statusTimer;
     QTimer *m_pasteInFlight;

@@ -36,8 +36,7 @@ TEST_F(AppDelegateTest, ADoubleTapOpensThePanelAtTheCaretWithTheSelection)
     launch();
     doubleTap(platform);
     ASSERT_TRUE(panel->isVisible());
-    ASSERT_EQ(panel->anchors.size(), 1);
-    EXPECT_EQ(panel->anchors.first(), caret);
+    EXPECT_EQ(panel->window()->position(), belowAnchor(caret));
     EXPECT_EQ(vm().command(), QStringLiteral("Hello"));
     EXPECT_EQ(vm().mode(), ChatViewModel::Mode::rewrite);
     EXPECT_EQ(vm().sourceAppName(), QStringLiteral("Mousepad"));
@@ -60,16 +59,16 @@ TEST_F(AppDelegateTest, TheHotkeyMovesThePanelBetweenItsStates)
     // Visible but another window has the keyboard: back to the front, input focused.
     delegate->hotkeyPressed();
     ASSERT_TRUE(waitForKey());
+    vm().setCommand(QStringLiteral("an idea in progress"));
     QWindow elsewhere;
     elsewhere.show();
     elsewhere.requestActivate();
     ASSERT_TRUE(QTest::qWaitFor([&] { return !panel->isKeyWindow(); }, 5000));
-    const int opened = int(panel->anchors.size());
     const int focus = vm().focusToken();
     delegate->hotkeyPressed();
     EXPECT_TRUE(panel->isVisible());
-    EXPECT_EQ(panel->broughtToFront, 1);
-    EXPECT_EQ(panel->anchors.size(), opened) << "the panel was opened anew instead of brought back";
+    EXPECT_TRUE(waitForKey());
+    EXPECT_EQ(vm().command(), QStringLiteral("an idea in progress")) << "the panel was opened anew";
     EXPECT_EQ(vm().focusToken(), focus + 1);
     EXPECT_GT(focus, focusBefore);
 }
@@ -111,8 +110,8 @@ TEST_F(AppDelegateTest, WithoutACaretThePanelOpensAtTheMouse)
     focused->answer(QStringLiteral("AXBoundsForRange"), [](const AXValue &) { return std::nullopt; });
     launch();
     delegate->menuOpen();
-    ASSERT_EQ(panel->anchors.size(), 1);
-    EXPECT_EQ(panel->anchors.first(), QRectF(platform.screens().mouse, QSizeF(0, 0)));
+    ASSERT_TRUE(panel->isVisible());
+    EXPECT_EQ(panel->window()->position(), belowAnchor(QRectF(platform.screens().mouse, QSizeF(0, 0))));
 }
 
 TEST_F(AppDelegateTest, AReadOnlySelectionOpensReplyModeTallerWithItsTopEdgeKept)
@@ -257,13 +256,12 @@ TEST_F(AppDelegateTest, ASecondStartOpensHelpAndRequestsFromOtherLaunches)
     ASSERT_TRUE(delegate->settingsWindow());
     EXPECT_TRUE(delegate->settingsWindow()->isVisible());
     EXPECT_EQ(delegate->settingsWindow()->title(), QStringLiteral("Help"));
-    EXPECT_EQ(delegate->settingsWindow()->size(), QSize(AppDelegate::settingsWidth, AppDelegate::settingsHeight));
 
     // The settings window is built anew on every opening.
     const QWindow *help = delegate->settingsWindow();
     delegate->handle(InstanceChannel::Request::settings);
     EXPECT_NE(delegate->settingsWindow(), help);
-    EXPECT_EQ(delegate->settingsWindow()->title(), QStringLiteral("Settings"));
+    EXPECT_EQ(delegate->settingsWindow()->title(), QStringLiteral("AI"));
 
     delegate->handle(InstanceChannel::Request::toggle);
     EXPECT_TRUE(panel->isVisible());
@@ -277,7 +275,7 @@ TEST_F(AppDelegateTest, TheModelsCallbacksReachTheCoordinator)
     launch();
     vm().openSettings();
     ASSERT_TRUE(delegate->settingsWindow());
-    EXPECT_EQ(delegate->settingsWindow()->title(), QStringLiteral("Settings"));
+    EXPECT_EQ(delegate->settingsWindow()->title(), QStringLiteral("AI"));
 
     delegate->menuOpen();
     ASSERT_TRUE(vm().onClose);
@@ -293,14 +291,14 @@ TEST_F(AppDelegateTest, AccountOnlyBuildSignedOut)
     ASSERT_TRUE(QTest::qWaitFor([&] { return delegate->signInWindow() && delegate->signInWindow()->isVisible(); },
                                 3000));
     EXPECT_EQ(delegate->signInWindow()->title(), QStringLiteral("Varnelo"));
-    EXPECT_EQ(delegate->signInWindow()->size(), QSize(AppDelegate::signInWidth, AppDelegate::signInHeight));
+    EXPECT_EQ(delegate->signInWindow()->size(), QSize(400, 430));
     delegate->signInWindow()->hide();
 
     // Every way to the panel or the settings leads to the sign-in window.
     for (const auto &open : {std::function<void()>([&] { delegate->hotkeyPressed(); }),
                              std::function<void()>([&] { delegate->openSettingsWindow(); }),
                              std::function<void()>(
-                                 [&] { delegate->openSettingsWindow(AppDelegate::SettingsPage::help); })}) {
+                                 [&] { delegate->openSettingsWindow(SettingsPage::help); })}) {
         open();
         EXPECT_FALSE(panel->isVisible());
         EXPECT_EQ(delegate->settingsWindow(), nullptr);

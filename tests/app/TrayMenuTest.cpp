@@ -177,7 +177,7 @@ TEST_F(TrayMenuTest, MenuItemsOpenTheirWindows)
     ASSERT_TRUE(delegate->settingsWindow());
     EXPECT_EQ(delegate->settingsWindow()->title(), QStringLiteral("Help"));
     tray().settingsItem->trigger();
-    EXPECT_EQ(delegate->settingsWindow()->title(), QStringLiteral("Settings"));
+    EXPECT_EQ(delegate->settingsWindow()->title(), QStringLiteral("AI"));
     tray().openItem->trigger();
     EXPECT_TRUE(panel->isVisible());
     platform.trust().trusted = false;

@@ -220,7 +220,7 @@ TEST_F(AppE2E, OneCopyOnlyAndTheRunningCopyTakesRequests)
     Desktop::screenshot(QStringLiteral("app-second-start-help"));
 
     EXPECT_EQ(app.run({QStringLiteral("settings")}), 0);
-    EXPECT_TRUE(waitFor([&] { return app.visibleWindow(QStringLiteral("Settings")) != 0; }));
+    EXPECT_TRUE(waitFor([&] { return app.visibleWindow(QStringLiteral("AI")) != 0; }));
 
     auto editor = Subject::editor(QStringLiteral("Note"), noteText);
     ASSERT_TRUE(editor->waitForWindow());
@@ -235,7 +235,7 @@ TEST_F(AppE2E, OneCopyOnlyAndTheRunningCopyTakesRequests)
     EXPECT_EQ(app.run({QStringLiteral("settings")}), 1);
     ASSERT_TRUE(app.start()) << "a crashed copy blocked the next start";
     EXPECT_EQ(app.run({QStringLiteral("settings")}), 0);
-    EXPECT_TRUE(waitFor([&] { return app.visibleWindow(QStringLiteral("Settings")) != 0; }));
+    EXPECT_TRUE(waitFor([&] { return app.visibleWindow(QStringLiteral("AI")) != 0; }));
 }
 
 void setAccessibilityBus(bool enabled)
