@@ -1,5 +1,6 @@
 #include "SettingsWindow.h"
 
+#include "EditableWindow.h"
 #include "SettingsQml.h"
 #include "SettingsTabsController.h"
 
@@ -38,7 +39,7 @@ void SettingsWindow::open(std::optional<SettingsPage::Value> page)
     m_controller = std::make_unique<SettingsTabsController>(page, m_services);
     // This object owns the window and its tabs; scripts handed them never delete them.
     QQmlEngine::setObjectOwnership(m_controller.get(), QQmlEngine::CppOwnership);
-    m_view = std::make_unique<QQuickView>();
+    m_view = std::make_unique<EditableWindow>();
     QQmlEngine::setObjectOwnership(m_view.get(), QQmlEngine::CppOwnership);
     SettingsQml::prepare(*m_view->engine());
     m_view->setFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);

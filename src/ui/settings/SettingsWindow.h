@@ -12,7 +12,7 @@ class QQmlEngine;
 class QQuickView;
 class SettingsTabsController;
 
-// The settings window. Every opening builds it afresh (closing the previous
+// The settings window (an EditableWindow). Every opening builds it afresh (closing the previous
 // one), so each tab starts from the settings as they are now. Its title is
 // the selected tab's label and its size the selected page's.
 class SettingsWindow : public QObject

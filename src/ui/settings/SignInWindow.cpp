@@ -1,6 +1,7 @@
 #include "SignInWindow.h"
 
 #include "Notifications.h"
+#include "EditableWindow.h"
 #include "SettingsQml.h"
 #include "SignInViewModel.h"
 
@@ -26,7 +27,7 @@ SignInWindow::~SignInWindow()
 void SignInWindow::open()
 {
     if (!m_view) {
-        m_view = std::make_unique<QQuickView>();
+        m_view = std::make_unique<EditableWindow>();
         QQmlEngine::setObjectOwnership(m_view.get(), QQmlEngine::CppOwnership);
         SettingsQml::prepare(*m_view->engine());
         m_view->setFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);

@@ -9,7 +9,7 @@
 class QQuickView;
 class SignInViewModel;
 
-// The sign-in window (400 × 430, titled "Varnelo"). It is built once; each
+// The sign-in window (an EditableWindow, 400 × 430, titled "Varnelo"). It is built once; each
 // opening gives it fresh content, so it always starts at the address. A sign-in
 // with the code hides it; a sign-in through the e-mail link brings it forward
 // to show the confirmation.
