@@ -2,8 +2,10 @@ import QtQuick
 import QtQuick.Controls.Fusion
 
 // A borderless pull-down menu button: a small label (with an optional
-// leading symbol) that opens a menu of `entries` ({id, label, selected}) and
-// reports the chosen entry's id. It never takes the focus.
+// leading symbol) that opens a list of `entries` ({id, label, selected})
+// below or above itself and reports the chosen entry's id. It never takes
+// the focus. The list is drawn in the window's own content, over everything
+// else; a click outside it closes it.
 AbstractButton {
     id: button
 
@@ -11,14 +13,7 @@ AbstractButton {
     property string symbol
     property string help
     property real menuWidth: 200
-    // The entry picked in the open menu. It is reported once the menu has
-    // closed: the choice may rebuild the entries, and with them the item
-    // that is closing the menu.
-    property string pendingChoice
     readonly property alias menu: menu
-    // A menu left open closes with the window.
-    readonly property bool windowShown: Window.window ? Window.window.visible : false
-    onWindowShownChanged: if (!windowShown) menu.close()
     signal chosen(string entryId)
 
     focusPolicy: Qt.NoFocus
@@ -55,37 +50,102 @@ AbstractButton {
     }
     background: Rectangle {
         radius: 5
-        color: button.pressed || menu.visible ? Theme.fade(Theme.primary, 0.12)
-                                              : button.hovered && button.enabled ? Theme.fade(Theme.primary, 0.07) : "transparent"
+        color: button.pressed || menu.opened ? Theme.fade(Theme.primary, 0.12)
+                                             : button.hovered && button.enabled ? Theme.fade(Theme.primary, 0.07) : "transparent"
     }
 
-    onClicked: menu.visible ? menu.close() : menu.open()
+    onClicked: menu.opened ? menu.close() : menu.open()
+    onEnabledChanged: if (!enabled) menu.close()
 
-    HelpArea { help: menu.visible ? "" : button.help }
+    // A menu left open closes with the window.
+    readonly property bool windowShown: Window.window ? Window.window.visible : false
+    onWindowShownChanged: if (!windowShown) menu.close()
 
-    Menu {
+    HelpArea { help: menu.opened ? "" : button.help }
+
+    // The open list and the catcher of clicks beside it, in the window's content.
+    Item {
         id: menu
         objectName: "menu"
-        y: button.height + 2
-        width: button.menuWidth
-        onClosed: {
-            const choice = button.pendingChoice
-            button.pendingChoice = ""
-            if (choice !== "")
-                button.chosen(choice)
+
+        property bool opened: false
+        readonly property int count: entries.count
+        function itemAt(index) { return entries.itemAt(index) }
+        function open() { place(); opened = true }
+        function close() { opened = false }
+        function place() {
+            const below = button.mapToItem(parent, 0, button.height + 2)
+            const above = button.mapToItem(parent, 0, -list.height - 2)
+            list.x = Math.max(4, Math.min(below.x, parent.width - list.width - 4))
+            list.y = below.y + list.height <= parent.height - 4 ? below.y : Math.max(4, above.y)
         }
-        Instantiator {
-            model: button.entries
-            delegate: MenuItem {
-                required property var modelData
-                text: modelData.label
-                checkable: true
-                checked: modelData.selected
-                font.pixelSize: 12
-                onTriggered: button.pendingChoice = modelData.id
+
+        parent: button.Window.contentItem
+        anchors.fill: parent
+        visible: opened
+        z: 1000
+
+        TapHandler {
+            onTapped: menu.close()
+        }
+
+        Rectangle {
+            id: list
+            width: button.menuWidth
+            height: entries.count * 24 + 8
+            radius: 7
+            color: Theme.dark ? Qt.lighter(Theme.window, 1.25) : Qt.lighter(Theme.window, 1.04)
+            border.width: 0.5
+            border.color: Theme.fade(Theme.primary, 0.2)
+
+            Column {
+                id: column
+                x: 4
+                y: 4
+                width: parent.width - 8
+                Repeater {
+                    id: entries
+                    model: button.entries
+                    delegate: AbstractButton {
+                        id: entry
+                        required property var modelData
+                        readonly property bool selected: modelData.selected
+                        width: column.width
+                        implicitHeight: 24
+                        hoverEnabled: true
+                        focusPolicy: Qt.NoFocus
+                        text: modelData.label
+                        contentItem: Row {
+                            spacing: 6
+                            leftPadding: 4
+                            Symbol {
+                                anchors.verticalCenter: parent.verticalCenter
+                                symbol: "checkmark"
+                                size: 11
+                                opacity: entry.selected ? 1 : 0
+                                color: entry.hovered ? "white" : Theme.primary
+                            }
+                            Text {
+                                anchors.verticalCenter: parent.verticalCenter
+                                width: column.width - 30
+                                text: entry.text
+                                font.family: Theme.family
+                                font.pixelSize: 12
+                                color: entry.hovered ? "white" : Theme.primary
+                                elide: Text.ElideRight
+                            }
+                        }
+                        background: Rectangle {
+                            radius: 4
+                            color: entry.hovered || entry.pressed ? Theme.accent : "transparent"
+                        }
+                        onClicked: {
+                            menu.close()
+                            button.chosen(modelData.id)
+                        }
+                    }
+                }
             }
-            onObjectAdded: (index, item) => menu.insertItem(index, item)
-            onObjectRemoved: (index, item) => menu.removeItem(item)
         }
     }
 }

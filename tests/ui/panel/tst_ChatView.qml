@@ -56,13 +56,11 @@ TestCase {
         own.flags = own.flags | Qt.WindowDoesNotAcceptFocus
     }
 
-    // Picks an entry of an open menu as a click on it does: the entry is
-    // triggered, then the menu closes.
+    // Clicks an entry of an open menu.
     function chooseEntry(menu, index) {
         verify(menu.opened)
-        menu.itemAt(index).triggered()
-        menu.close()
-        tryVerify(() => !menu.visible)
+        mouseClick(menu.itemAt(index))
+        verify(!menu.opened)
     }
 
     function init() {
@@ -317,12 +315,17 @@ TestCase {
         verify(fixture.open("", true))
         const button = item("modelMenu")
         mouseClick(button)
-        tryVerify(() => button.menu.opened)
+        verify(button.menu.opened)
         compare(button.menu.count, 5)
         const entry = button.menu.itemAt(2)
         compare(entry.text, "Gemini 3.8 Flash (more accurate)")
-        verify(!entry.checked)
-        verify(button.menu.itemAt(0).checked)
+        verify(!entry.selected)
+        verify(button.menu.itemAt(0).selected)
+        // The entries' column and the list around it.
+        const list = button.menu.itemAt(0).parent.parent
+        verify(list.y >= 0 && list.y + list.height <= button.menu.height,
+               "the list stays inside the panel: " + list.y + " + " + list.height + " in " + button.menu.height)
+        shoot("model-menu-open")
         chooseEntry(button.menu, 2)
         tryCompare(button, "text", "Gemini 3.8")
         compare(item("statusDot").help, "Gemini")
@@ -366,9 +369,9 @@ TestCase {
         compare(button.text, "English")
         compare(button.help, "Output language (manage the list in Settings)")
         mouseClick(button)
-        tryVerify(() => button.menu.opened)
+        verify(button.menu.opened)
         compare(button.menu.count, 3)
-        verify(button.menu.itemAt(0).checked)
+        verify(button.menu.itemAt(0).selected)
         chooseEntry(button.menu, 2)
         tryCompare(button, "text", "Fran\u00E7ais")
     }
