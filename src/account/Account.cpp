@@ -8,6 +8,7 @@
 #include "Platform.h"
 #include "SettingsStore.h"
 #include "SignOutJob.h"
+#include "VerifyJob.h"
 #include "SystemInfo.h"
 #include "Workspace.h"
 
@@ -149,18 +150,14 @@ AccountJob *Account::verify(const QString &email, const QString &code, QObject *
                                    {QStringLiteral("code"), code},
                                    {QStringLiteral("device"), deviceLabel()},
                                    {QStringLiteral("device_id"), deviceID()}});
-    return run(request, [email](const QJsonObject &response) -> std::variant<QVariant, CloudError> {
-        // An answer without a token signs nobody in: the stored token and
-        // e-mail stay as they were, and nothing is announced.
-        const QString token = JsonRead::string(response, QLatin1String("token")).trimmed();
-        if (token.isEmpty())
+    // An answer without a token signs nobody in: the stored token and e-mail
+    // stay as they were, and nothing is announced.
+    AccountJob *requestJob = run(request, [](const QJsonObject &response) -> std::variant<QVariant, CloudError> {
+        if (JsonRead::string(response, QLatin1String("token")).trimmed().isEmpty())
             return noSignIn();
-        Config::storeTrimmed(token, Config::Key::accountToken);
-        SettingsStore::shared().setString(Config::Key::accountEmail,
-                                          JsonRead::string(response, QLatin1String("email"), email));
-        Notifications::postSignedIn();
-        return QVariant::fromValue(Info::read(response));
-    }, parent);
+        return QVariant(response);
+    }, nullptr);
+    return new VerifyJob(requestJob, email, parent);
 }
 
 AccountJob *Account::waitForLink(const QString &waitKey, QObject *parent) const

@@ -5,7 +5,7 @@
 #include "HttpExchange.h"
 #include "JsonRead.h"
 #include "Notifications.h"
-#include "SettingsStore.h"
+#include "SignInKeeper.h"
 
 #include <QJsonDocument>
 
@@ -71,11 +71,8 @@ void LinkWaitJob::onCompleted()
         // Never sign in for an owner that gave up meanwhile.
         if (isCancelled())
             return;
-        Config::storeTrimmed(token, Config::Key::accountToken);
-        if (const auto email = JsonRead::optionalString(body, QLatin1String("email")))
-            SettingsStore::shared().setString(Config::Key::accountEmail, *email);
-        Notifications::postSignedIn(QStringLiteral("link"));
-        succeed();
+        keepSignIn(this, token, JsonRead::optionalString(body, QLatin1String("email")), QStringLiteral("link"),
+                   [this] { succeed(); }, [this](const CloudError &error) { fail(error); });
         return;
     }
     if (m_status >= 400 && m_status <= 499) {

@@ -4,7 +4,9 @@
 #include "Config.h"
 #include "HttpExchange.h"
 #include "Notifications.h"
-#include "SettingsStore.h"
+#include "SecretJob.h"
+
+#include <QPointer>
 
 #include <QTimer>
 
@@ -47,7 +49,19 @@ void SignOutJob::complete()
     if (m_signedOut)
         return;
     m_signedOut = true;
-    SettingsStore::shared().remove(Config::Key::accountToken);
-    Notifications::postSignedOut();
-    succeed();
+    // The removal outlives this job: a sign-out whose owner stopped waiting
+    // still happens.
+    SecretJob *removal = Config::storeTrimmed(QString(), Config::Key::accountToken, nullptr);
+    const QPointer<SignOutJob> self(this);
+    connect(removal, &SecretJob::finished, removal, [removal, self] {
+        removal->deleteLater();
+        Notifications::postSignedOut();
+        if (self)
+            self->succeed();
+    });
+    connect(removal, &SecretJob::failed, removal, [removal, self](const SecretError &error) {
+        removal->deleteLater();
+        if (self)
+            self->fail(CloudError::server(QStringLiteral("This computer is still signed in. ") + error.description()));
+    });
 }

@@ -8,8 +8,10 @@ class HttpExchange;
 
 // Signs this computer out: tells the website ("api/v1/logout", 5 seconds at
 // most) when a token is stored and the address is usable, ignores its answer,
-// then removes the token and posts "MorvantaSignedOut". The e-mail address
-// stays. It never fails. Cancelling (or destroying) it only stops waiting for
+// then removes the token wherever it is kept and posts "MorvantaSignedOut".
+// The e-mail address stays. It fails only when the token could not be removed
+// (a locked or vanished keyring): then nothing is posted and the sentence
+// says this computer is still signed in. Cancelling (or destroying) it only stops waiting for
 // the website: the sign-out itself still happens, without a report.
 class SignOutJob : public AccountJob
 {

@@ -1,6 +1,7 @@
 #include "Config.h"
 
 #include "Bundle.h"
+#include "Secrets.h"
 #include "SettingsStore.h"
 
 #include <QUrl>
@@ -14,9 +15,17 @@ SettingsStore &store()
     return SettingsStore::shared();
 }
 
+// A stored string: secrets come from wherever Secrets keeps them.
+std::optional<QString> stored(const QString &key)
+{
+    if (Secrets::isSecret(key))
+        return Secrets::shared().value(key);
+    return store().string(key);
+}
+
 QString storedOr(const QString &key, const QString &fallback)
 {
-    return store().string(key).value_or(fallback);
+    return stored(key).value_or(fallback);
 }
 
 // Blanks and line breaks at both ends, as the settings fields trim them.
@@ -104,9 +113,9 @@ QString grokModel()
 
 QString storedOrBundle(const QString &settingsKey, const char *bundleKey)
 {
-    const auto stored = store().string(settingsKey);
-    if (stored && !stored->isEmpty())
-        return *stored;
+    const auto value = stored(settingsKey);
+    if (value && !value->isEmpty())
+        return *value;
     return Bundle::string(bundleKey).value_or(QString());
 }
 
@@ -162,12 +171,9 @@ std::optional<SettingsError> setAccountURL(const QString &text)
     return store().setString(Key::accountURL, value);
 }
 
-std::optional<SettingsError> storeTrimmed(const QString &value, const QString &key)
+SecretJob *storeTrimmed(const QString &value, const QString &key, QObject *parent)
 {
-    const QString trimmed = trimmedText(value);
-    if (trimmed.isEmpty())
-        return store().remove(key);
-    return store().setString(key, trimmed);
+    return Secrets::shared().store(key, trimmedText(value), parent);
 }
 
 std::optional<SettingsError> adoptBundleCloudURL()

@@ -7,6 +7,9 @@
 
 #include <optional>
 
+class QObject;
+class SecretJob;
+
 // Stateless accessors over the settings store and the build's information
 // dictionary: which backend and model are in use, where the servers live,
 // which keys apply, and the user's preferences. Nothing is cached, so a value
@@ -78,9 +81,11 @@ QString storedOrBundle(const QString &settingsKey, const char *bundleKey);
 bool restoreClipboard();
 QString accountURL();
 std::optional<SettingsError> setAccountURL(const QString &text);
-// Stores `value` without surrounding blanks and line breaks under `key`, or
-// removes the key when nothing is left. Used for the token and the API keys.
-std::optional<SettingsError> storeTrimmed(const QString &value, const QString &key);
+// Stores `value` without surrounding blanks and line breaks under the secret
+// `key` (the token or an API key), or removes the key wherever it is kept when
+// nothing is left. The change counts once the returned job has finished; see
+// Secrets.
+SecretJob *storeTrimmed(const QString &value, const QString &key, QObject *parent);
 // Called once at start-up: switches a fresh account-only build (or one whose
 // account address changed) to the account service. Stops at the first change
 // that could not be saved, so the adoption is tried again at the next start.

@@ -5,7 +5,7 @@
 #include "Config.h"
 #include "Console.h"
 #include "Notifications.h"
-#include "SettingsStore.h"
+#include "SecretJob.h"
 
 #include <QProcess>
 #include <QSocketNotifier>
@@ -268,13 +268,23 @@ void AccountCommand::expect(AccountJob *job, std::function<void(const QVariant &
     m_job = job;
     connect(job, &AccountJob::finished, this, std::move(onResult));
     connect(job, &AccountJob::failed, this, [this](const CloudError &error) {
-        // A token the website no longer accepts is dropped, as everywhere in Varnelo.
-        if (error.kind() == CloudError::Kind::signedOut) {
-            Config::storeTrimmed(QString(), Config::Key::accountToken);
-            Notifications::postSignedOut();
+        if (error.kind() != CloudError::Kind::signedOut) {
+            Console::errLine(error.description());
+            finish(1);
+            return;
         }
-        Console::errLine(error.description());
-        finish(1);
+        // A token the website no longer accepts is dropped, as everywhere in Varnelo.
+        SecretJob *removal = Config::storeTrimmed(QString(), Config::Key::accountToken, this);
+        connect(removal, &SecretJob::finished, this, [this, error] {
+            Notifications::postSignedOut();
+            Console::errLine(error.description());
+            finish(1);
+        });
+        connect(removal, &SecretJob::failed, this, [this, error](const SecretError &secretError) {
+            Console::errLine(error.description());
+            Console::errLine(secretError.description());
+            finish(1);
+        });
     });
 }
 

@@ -7,6 +7,8 @@
 #include "ConfigCommand.h"
 #include "DiagnoseCommand.h"
 #include "Console.h"
+#include "SecretJob.h"
+#include "Secrets.h"
 #include "WriteCommand.h"
 
 #include <QTimer>
@@ -75,6 +77,8 @@ QString CommandLine::helpText()
         "                          list for enabledLanguages). VALUE - reads it from standard\n"
         "                          input: use that for keys and tokens.\n"
         "  config unset KEY        Returns a setting to its default.\n"
+        "  The API keys and the account token are kept in the desktop keyring when one\n"
+        "  answers, otherwise in the settings file; config get on one of them says where.\n"
         "  Keys: provider, model, ollamaURL, geminiKey, geminiModel, grokKey, grokModel,\n"
         "        restoreClipboard, accountURL, accountToken, accountEmail, adoptedCloudURL,\n"
         "        outputLanguage, enabledLanguages, explainLanguage, settingsTab,\n"
@@ -96,17 +100,39 @@ QString CommandLine::versionText()
 void CommandLine::start(const QStringList &args)
 {
     const QString command = args.value(0);
+    if (command.isEmpty() || command == QStringLiteral("help") || command == QStringLiteral("--help")
+        || command == QStringLiteral("-h")) {
+        Console::out(helpText());
+        finish(0);
+        return;
+    }
+    if (command == QStringLiteral("--version")) {
+        Console::out(versionText());
+        finish(0);
+        return;
+    }
+    // The keys and the sign-in are read once, before any subcommand needs
+    // them. A keyring that can't be used stops everything but diagnose, which
+    // reports it.
+    SecretJob *load = Secrets::shared().load(this);
+    connect(load, &SecretJob::finished, this, [this, args] { dispatch(args); });
+    connect(load, &SecretJob::failed, this, [this, args](const SecretError &error) {
+        if (DiagnoseCommand::handles(args.value(0))) {
+            dispatch(args);
+            return;
+        }
+        Console::errLine(error.description());
+        finish(1);
+    });
+}
+
+void CommandLine::dispatch(const QStringList &args)
+{
+    const QString command = args.value(0);
     const QStringList rest = args.mid(1);
     try {
-        if (command.isEmpty() || command == QStringLiteral("help") || command == QStringLiteral("--help")
-            || command == QStringLiteral("-h")) {
-            Console::out(helpText());
-            finish(0);
-        } else if (command == QStringLiteral("--version")) {
-            Console::out(versionText());
-            finish(0);
-        } else if (command == QStringLiteral("config")) {
-            finish(runConfigCommand(rest));
+        if (ConfigCommand::handles(command)) {
+            run(new ConfigCommand(this), rest);
         } else if (WriteCommand::handles(command)) {
             run(new WriteCommand(command, this), rest);
         } else if (BackendCommand::handles(command)) {

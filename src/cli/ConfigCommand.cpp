@@ -6,6 +6,8 @@
 #include "DisplayText.h"
 #include "LanguageArgument.h"
 #include "OutputLanguage.h"
+#include "SecretJob.h"
+#include "Secrets.h"
 #include "SettingsStore.h"
 
 #include <functional>
@@ -21,7 +23,8 @@ struct SettingKey
     bool secret = false;
     // The value in effect, as the program sees it (defaults and fallbacks applied).
     std::function<QString()> effective;
-    // Stores a value typed by the user; empty when the default store applies.
+    // Stores a value typed by the user; empty when the default store applies
+    // (secrets always go through Secrets).
     std::function<std::optional<SettingsError>(const QString &)> store;
 };
 
@@ -72,10 +75,10 @@ const QList<SettingKey> &keys()
         {Key::model, Kind::text, false, [] { return Config::model(); }, {}},
         {Key::ollamaURL, Kind::text, false, [] { return DisplayText::withoutUserInfo(Config::serverURL()); }, {}},
         {Key::geminiKey, Kind::text, true, [] { return Config::geminiKey(); },
-         [](const QString &v) { return Config::storeTrimmed(v, Key::geminiKey); }},
+         {}},
         {Key::geminiModel, Kind::text, false, [] { return Config::geminiModel(); }, {}},
         {Key::grokKey, Kind::text, true, [] { return Config::grokKey(); },
-         [](const QString &v) { return Config::storeTrimmed(v, Key::grokKey); }},
+         {}},
         {Key::grokModel, Kind::text, false, [] { return Config::grokModel(); },
          [](const QString &v) {
              // Spaces and tabs around the model name are dropped, as in the settings window.
@@ -90,7 +93,7 @@ const QList<SettingKey> &keys()
         {Key::accountURL, Kind::text, false, [] { return DisplayText::withoutUserInfo(Config::accountURL()); },
          [](const QString &v) { return Config::setAccountURL(v); }},
         {Key::accountToken, Kind::text, true, [] { return Config::accountToken(); },
-         [](const QString &v) { return Config::storeTrimmed(v, Key::accountToken); }},
+         {}},
         {Key::accountEmail, Kind::text, false, [] { return Config::accountEmail(); }, {}},
         {Key::adoptedCloudURL, Kind::text, false, [] { return storedText(Key::adoptedCloudURL); }, {}},
         {Key::outputLanguage, Kind::text, false, [] { return storedText(Key::outputLanguage, QStringLiteral("en")); },
@@ -159,7 +162,17 @@ int reported(const std::optional<SettingsError> &error)
 
 } // namespace
 
-int runConfigCommand(const QStringList &args)
+ConfigCommand::ConfigCommand(QObject *parent)
+    : QObject(parent)
+{
+}
+
+bool ConfigCommand::handles(const QString &command)
+{
+    return command == QStringLiteral("config");
+}
+
+void ConfigCommand::start(const QStringList &args)
 {
     const Arguments parsed = Arguments::parse(args, {});
     const QStringList &p = parsed.positionals();
@@ -171,11 +184,15 @@ int runConfigCommand(const QStringList &args)
         if (p.size() != 2)
             throw UsageError(QStringLiteral("Usage: varnelo config get KEY."));
         const SettingKey &key = findKey(p.at(1));
-        if (key.secret)
+        if (key.secret) {
             Console::outLine(key.effective().isEmpty() ? QStringLiteral("not set") : QStringLiteral("set"));
-        else
+            Console::outLine(QStringLiteral("Keys and the sign-in are kept ") + Secrets::shared().whereKept()
+                             + QLatin1Char('.'));
+        } else {
             Console::outLine(key.effective());
-        return 0;
+        }
+        emit finished(0);
+        return;
     }
     if (action == QStringLiteral("set")) {
         if (p.size() != 3)
@@ -189,12 +206,34 @@ int runConfigCommand(const QStringList &args)
             while (value.endsWith(QLatin1Char('\n')) || value.endsWith(QLatin1Char('\r')))
                 value.chop(1);
         }
-        return reported(storeValue(key, value));
+        if (key.secret) {
+            storeSecret(key.name, value);
+            return;
+        }
+        emit finished(reported(storeValue(key, value)));
+        return;
     }
     if (action == QStringLiteral("unset")) {
         if (p.size() != 2)
             throw UsageError(QStringLiteral("Usage: varnelo config unset KEY."));
-        return reported(settings().remove(findKey(p.at(1)).name));
+        const SettingKey &key = findKey(p.at(1));
+        if (key.secret) {
+            storeSecret(key.name, QString());
+            return;
+        }
+        emit finished(reported(settings().remove(key.name)));
+        return;
     }
     throw UsageError(QStringLiteral("Unknown config action \"%1\"; use get, set or unset.").arg(action));
+}
+
+void ConfigCommand::storeSecret(const QString &key, const QString &value)
+{
+    // Done only once the place that keeps secrets has confirmed it.
+    SecretJob *job = Config::storeTrimmed(value, key, this);
+    connect(job, &SecretJob::finished, this, [this] { emit finished(0); });
+    connect(job, &SecretJob::failed, this, [this](const SecretError &error) {
+        Console::errLine(error.description());
+        emit finished(1);
+    });
 }

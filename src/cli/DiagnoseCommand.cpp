@@ -7,6 +7,7 @@
 #include "HotkeyMonitor.h"
 #include "InputEvent.h"
 #include "Platform.h"
+#include "Secrets.h"
 #include "SelectionGrabber.h"
 #include "SessionReport.h"
 #include "Workspace.h"
@@ -53,6 +54,15 @@ QString rectText(const std::optional<QRectF> &rect)
         .arg(rect->y())
         .arg(rect->width())
         .arg(rect->height());
+}
+
+// Where the keys and the sign-in live, or why the keyring can't be used.
+QString secretsText()
+{
+    const Secrets &secrets = Secrets::shared();
+    if (const auto &problem = secrets.problem())
+        return problem->description();
+    return QStringLiteral("kept ") + secrets.whereKept();
 }
 
 } // namespace
@@ -120,6 +130,7 @@ void DiagnoseCommand::report(bool asJson)
             {QStringLiteral("selectionEditable"), focus.selectedText ? QJsonValue(focus.selectionEditable)
                                                                      : QJsonValue(QJsonValue::Null)},
             {QStringLiteral("copyFallback"), copyFallback},
+            {QStringLiteral("secrets"), secretsText()},
         };
         Console::out(QString::fromUtf8(QJsonDocument(json).toJson(QJsonDocument::Indented)));
     } else {
@@ -140,6 +151,7 @@ void DiagnoseCommand::report(bool asJson)
                                                         : QStringLiteral("no (the panel opens in Reply mode)")));
         Console::outLine(QStringLiteral("copy fallback: ")
                          + (copyFallback ? QStringLiteral("would be tried") : QStringLiteral("would not be tried")));
+        Console::outLine(QStringLiteral("keys and sign-in: ") + secretsText());
     }
     emit finished(0);
 }

@@ -1,6 +1,7 @@
 #include "Config.h"
 
 #include "Bundle.h"
+#include "SecretOutcome.h"
 #include "TestSettings.h"
 
 #include <gtest/gtest.h>
@@ -155,11 +156,12 @@ TEST(Config, KeysFallBackToTheBundleAndAreStoredTrimmed)
     settings.store().setString(Key::geminiKey, QString());
     EXPECT_EQ(Config::geminiKey(), QStringLiteral("bundle-gem"));
 
-    Config::storeTrimmed(QStringLiteral("  \n user-key \t\n"), Key::geminiKey);
+    QObject owner;
+    ASSERT_TRUE(SecretOutcome::of(Config::storeTrimmed(QStringLiteral("  \n user-key \t\n"), Key::geminiKey, &owner)).finished);
     EXPECT_EQ(settings.store().string(Key::geminiKey), QStringLiteral("user-key"));
     EXPECT_EQ(Config::geminiKey(), QStringLiteral("user-key"));
 
-    Config::storeTrimmed(QStringLiteral(" \n "), Key::geminiKey);
+    ASSERT_TRUE(SecretOutcome::of(Config::storeTrimmed(QStringLiteral(" \n "), Key::geminiKey, &owner)).finished);
     EXPECT_FALSE(settings.store().contains(Key::geminiKey));
     EXPECT_EQ(Config::grokKey(), QStringLiteral("bundle-grok"));
 }

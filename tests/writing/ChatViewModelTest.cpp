@@ -444,6 +444,7 @@ TEST_F(ChatViewModelTest, SignedOutInAnAccountOnlyBuildClearsTheToken)
     model.generate();
     ASSERT_TRUE(waitForPhase(Phase::failed));
     EXPECT_EQ(model.failureText(), QStringLiteral("You're signed out. Sign in to keep using Varnelo."));
+    ASSERT_TRUE(signedOut.size() == 1 || signedOut.wait(5000));
     EXPECT_FALSE(settings.store().contains(Config::Key::accountToken));
     EXPECT_EQ(signedOut.size(), 1);
 }

@@ -1,0 +1,23 @@
+#include "SignInKeeper.h"
+
+#include "Config.h"
+#include "Notifications.h"
+#include "SecretJob.h"
+#include "SettingsStore.h"
+
+void keepSignIn(QObject *context, const QString &token, const std::optional<QString> &email, const QString &via,
+                std::function<void()> onKept, std::function<void(const CloudError &)> onFailed)
+{
+    SecretJob *job = Config::storeTrimmed(token, Config::Key::accountToken, context);
+    QObject::connect(job, &SecretJob::finished, context, [job, email, via, onKept = std::move(onKept)] {
+        job->deleteLater();
+        if (email)
+            SettingsStore::shared().setString(Config::Key::accountEmail, *email);
+        Notifications::postSignedIn(via);
+        onKept();
+    });
+    QObject::connect(job, &SecretJob::failed, context, [job, onFailed = std::move(onFailed)](const SecretError &error) {
+        job->deleteLater();
+        onFailed(CloudError::server(QStringLiteral("You're not signed in. ") + error.description()));
+    });
+}

@@ -1,0 +1,62 @@
+#pragma once
+
+#include <QDBusConnection>
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QTemporaryDir>
+
+#include <memory>
+#include <optional>
+
+// A throw-away D-Bus session bus of its own, and on it, when asked, a real
+// Secret Service: gnome-keyring-daemon with a fresh keyring unlocked by a
+// known password. The bus knows no services it could start by itself, so
+// without the keyring nobody answers for secrets. Both daemons run under
+// `timeout`, so they end even if the test dies, and are stopped (by their
+// process ids) when the session object goes.
+class SecretServiceSession
+{
+public:
+    enum class Keyring { none, running };
+
+    explicit SecretServiceSession(Keyring keyring);
+    ~SecretServiceSession();
+
+    SecretServiceSession(const SecretServiceSession &) = delete;
+    SecretServiceSession &operator=(const SecretServiceSession &) = delete;
+
+    // Whether the bus (and the keyring, when asked for) came up.
+    bool isReady() const { return m_ready; }
+    QString failure() const { return m_failure; }
+    QString busAddress() const { return m_address; }
+
+    // `base` with this session's bus.
+    QProcessEnvironment environment(QProcessEnvironment base = QProcessEnvironment::systemEnvironment()) const;
+    // Makes this process use the session's bus; call before anything in the
+    // process has connected to a session bus.
+    void useInThisProcess() const;
+
+    bool startKeyring();
+    // Ends the keyring daemon; the bus stays.
+    bool stopKeyring();
+    // Locks the default collection, as a screen lock would.
+    bool lockKeyring();
+    bool keyringAnswers();
+
+    // Runs secret-tool on this session's bus; nullopt when it failed.
+    std::optional<QString> secretTool(const QStringList &args) const;
+    // The value stored under Varnelo's attributes for `key`, as secret-tool
+    // finds it; nullopt when there is none.
+    std::optional<QString> lookup(const QString &key, const QString &service = QStringLiteral("Varnelo")) const;
+
+private:
+    bool startBus();
+
+    QTemporaryDir m_dir;
+    QProcess m_bus;
+    std::unique_ptr<QProcess> m_keyring;
+    QString m_address;
+    std::unique_ptr<QDBusConnection> m_connection;
+    bool m_ready = false;
+    QString m_failure;
+};
