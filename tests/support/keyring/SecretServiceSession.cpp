@@ -154,11 +154,13 @@ bool SecretServiceSession::lockKeyring()
     return m_connection && m_connection->call(lock).type() == QDBusMessage::ReplyMessage;
 }
 
-std::optional<QString> SecretServiceSession::secretTool(const QStringList &args) const
+std::optional<QString> SecretServiceSession::secretTool(const QStringList &args, const QByteArray &input) const
 {
     QProcess tool;
     tool.setProcessEnvironment(environment());
     tool.start(QStringLiteral("secret-tool"), args);
+    tool.write(input);
+    tool.closeWriteChannel();
     if (!tool.waitForFinished(15000) || tool.exitStatus() != QProcess::NormalExit || tool.exitCode() != 0)
         return std::nullopt;
     return QString::fromUtf8(tool.readAllStandardOutput());
@@ -167,4 +169,12 @@ std::optional<QString> SecretServiceSession::secretTool(const QStringList &args)
 std::optional<QString> SecretServiceSession::lookup(const QString &key, const QString &service) const
 {
     return secretTool({QStringLiteral("lookup"), QStringLiteral("server"), service, QStringLiteral("user"), key});
+}
+
+bool SecretServiceSession::store(const QString &key, const QString &value, const QString &service) const
+{
+    return secretTool({QStringLiteral("store"), QStringLiteral("--label=") + service + QLatin1Char(' ') + key,
+                       QStringLiteral("server"), service, QStringLiteral("user"), key},
+                      value.toUtf8())
+        .has_value();
 }

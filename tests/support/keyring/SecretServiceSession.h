@@ -43,8 +43,11 @@ public:
     bool lockKeyring();
     bool keyringAnswers();
 
-    // Runs secret-tool on this session's bus; nullopt when it failed.
-    std::optional<QString> secretTool(const QStringList &args) const;
+    // Runs secret-tool on this session's bus with `input` on its standard
+    // input; nullopt when it failed.
+    std::optional<QString> secretTool(const QStringList &args, const QByteArray &input = {}) const;
+    // Stores `value` under Varnelo's attributes for `key` with secret-tool.
+    bool store(const QString &key, const QString &value, const QString &service = QStringLiteral("Varnelo")) const;
     // The value stored under Varnelo's attributes for `key`, as secret-tool
     // finds it; nullopt when there is none.
     std::optional<QString> lookup(const QString &key, const QString &service = QStringLiteral("Varnelo")) const;
