@@ -39,7 +39,13 @@ protected:
         Secrets::setShared(&secrets);
     }
 
-    void TearDown() override { Secrets::setShared(nullptr); }
+    void TearDown() override
+    {
+        Secrets::setShared(nullptr);
+        // Only a fresh start with the password unlocks it again.
+        if (locked)
+            EXPECT_TRUE(session->stopKeyring() && session->startKeyring());
+    }
 
     SecretOutcome load() { return SecretOutcome::of(secrets.load(&owner)); }
     SecretOutcome store(const QString &key, const QString &value)
@@ -62,6 +68,7 @@ protected:
     TestSettings settings;
     Secrets secrets{std::make_unique<KeyringSecretStore>(service)};
     QObject owner;
+    bool locked = false;
 };
 
 } // namespace
@@ -131,6 +138,7 @@ TEST_F(SecretsTest, ALockedKeyringIsAnErrorAndTheFileStaysAsItWas)
     const QByteArray before = settingsBytes();
     // Nobody can answer the unlock prompt here, just as when the user
     // dismisses it.
+    locked = true;
     ASSERT_TRUE(session->lockKeyring());
 
     const SecretOutcome loaded = load();
