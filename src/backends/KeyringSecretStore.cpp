@@ -9,6 +9,7 @@
 #include <QDBusPendingCallWatcher>
 #include <QDBusPendingReply>
 #include <QDBusVariant>
+#include <QLibrary>
 #include <QTimer>
 
 #include <functional>
@@ -24,6 +25,19 @@ const QString defaultCollection = QStringLiteral("/org/freedesktop/secrets/alias
 // How long a keyring may take to answer (or to be started by the bus) before
 // Varnelo counts it as absent. Unlocking, which waits for the user, has no limit.
 constexpr int answerTimeoutMs = 10000;
+
+// QtKeychain reaches the Secret Service through libsecret, which keeps one
+// connection (with its encryption session) for the whole process. Once that
+// keyring has gone away the connection is useless even after the keyring is
+// back, so it is dropped before every new start and after the keyring went.
+void forgetKeyringConnection()
+{
+    using Disconnect = void (*)();
+    static const auto disconnect = reinterpret_cast<Disconnect>(
+        QLibrary::resolve(QStringLiteral("secret-1"), 0, "secret_service_disconnect"));
+    if (disconnect)
+        disconnect();
+}
 
 // Errors that come from the bus itself: nobody answers under the name.
 bool noOneAnswered(const QDBusError &error)
@@ -133,10 +147,12 @@ void failAfterAsking(SecretJob *job, const QString &detail)
     QDBusMessage ping = QDBusMessage::createMethodCall(secretsName, servicePath, QStringLiteral("org.freedesktop.DBus.Peer"),
                                                        QStringLiteral("Ping"));
     whenAnswered(bus, ping, answerTimeoutMs, job, [job, detail](const QDBusMessage &reply) {
-        if (reply.type() == QDBusMessage::ErrorMessage && noOneAnswered(QDBusError(reply)))
+        if (reply.type() == QDBusMessage::ErrorMessage && noOneAnswered(QDBusError(reply))) {
+            forgetKeyringConnection();
             job->fail(SecretError::gone());
-        else
+        } else {
             job->fail(SecretError::refused(detail));
+        }
     });
 }
 
@@ -182,6 +198,7 @@ KeyringSecretStore::KeyringSecretStore(QString service)
 SecretJob *KeyringSecretStore::open(QObject *parent) const
 {
     auto *job = new SecretJob(parent);
+    forgetKeyringConnection();
     const QDBusConnection bus = QDBusConnection::sessionBus();
     if (!bus.isConnected()) {
         QTimer::singleShot(0, job, [job] { job->succeed(std::nullopt); });

@@ -158,7 +158,8 @@ TEST_F(SecretsTest, ALockedKeyringIsAnErrorAndTheFileStaysAsItWas)
 TEST_F(SecretsTest, AKeyringThatDisappearsKeepsWhatWasReadAndChangesNothing)
 {
     ASSERT_TRUE(store(Key::accountToken, QStringLiteral("vt-1")).finished); // before loading: the file
-    ASSERT_TRUE(load().finished);
+    const SecretOutcome loaded = load();
+    ASSERT_TRUE(loaded.finished) << loaded.errorText().toStdString();
     ASSERT_EQ(inKeyring(Key::accountToken), QStringLiteral("vt-1"));
 
     ASSERT_TRUE(session->stopKeyring());
