@@ -1,6 +1,7 @@
 // The command line as a user meets it: the real varnelo executable, run with
 // its own settings folder, talking to a loopback server.
 #include "QtPrinters.h"
+#include "SecretServiceSession.h"
 #include "StreamBodies.h"
 #include "TestHttpServer.h"
 
@@ -8,6 +9,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
@@ -25,16 +27,24 @@ struct Outcome
     QString err;
 };
 
-class CommandLineTest : public ::testing::Test
+using Keyring = SecretServiceSession::Keyring;
+
+// Every test runs twice: on a desktop whose keyring answers, and on one where
+// no keyring does.
+class CommandLineTest : public ::testing::TestWithParam<Keyring>
 {
 protected:
+    void SetUp() override { ASSERT_TRUE(session.isReady()) << session.failure().toStdString(); }
+
     // Runs varnelo without blocking the event loop, so a test server in this
     // process can answer it.
     Outcome varnelo(const QStringList &args, const QByteArray &input = {})
     {
         QProcess process;
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        QProcessEnvironment env = session.environment();
         env.insert(QStringLiteral("XDG_CONFIG_HOME"), home.path());
+        for (auto it = extraEnvironment.cbegin(); it != extraEnvironment.cend(); ++it)
+            env.insert(it.key(), it.value());
         process.setProcessEnvironment(env);
         process.start(QStringLiteral(VARNELO_EXECUTABLE), args);
         process.write(input);
@@ -47,7 +57,24 @@ protected:
                 QString::fromUtf8(process.readAllStandardError())};
     }
 
+    // Every file under the settings folder, for looking for secrets in it.
+    QByteArray everyConfigFile() const
+    {
+        QByteArray all;
+        QDirIterator it(home.path(), QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+        while (it.hasNext()) {
+            QFile file(it.next());
+            if (file.open(QIODevice::ReadOnly))
+                all += file.readAll();
+        }
+        return all;
+    }
+
+    bool keyringAnswers() const { return GetParam() == Keyring::running; }
+
+    SecretServiceSession session{GetParam()};
     QTemporaryDir home;
+    QHash<QString, QString> extraEnvironment;
 };
 
 QJsonArray messagesOf(const Outcome &run)
@@ -57,7 +84,7 @@ QJsonArray messagesOf(const Outcome &run)
 
 } // namespace
 
-TEST_F(CommandLineTest, DryRunPrintsTheMessageList)
+TEST_P(CommandLineTest, DryRunPrintsTheMessageList)
 {
     const Outcome bn = varnelo({QStringLiteral("rewrite"), QStringLiteral("--dry-run"), QStringLiteral("--language"),
                             QStringLiteral("bn"), QStringLiteral("--tone"), QStringLiteral("formal"),
@@ -93,7 +120,7 @@ TEST_F(CommandLineTest, DryRunPrintsTheMessageList)
     EXPECT_EQ(messagesOf(explain).last()[QStringLiteral("content")].toString(), QStringLiteral("Kal office bondho."));
 }
 
-TEST_F(CommandLineTest, MistakesAreOneLineErrorsWithStatusTwo)
+TEST_P(CommandLineTest, MistakesAreOneLineErrorsWithStatusTwo)
 {
     const QList<QStringList> cases = {
         {QStringLiteral("translate")},
@@ -122,7 +149,7 @@ TEST_F(CommandLineTest, MistakesAreOneLineErrorsWithStatusTwo)
         EXPECT_TRUE(help.out.contains(QString::fromLatin1(sub))) << sub;
 }
 
-TEST_F(CommandLineTest, VersionIsTheOneTheBuildWasConfiguredWith)
+TEST_P(CommandLineTest, VersionIsTheOneTheBuildWasConfiguredWith)
 {
     const Outcome version = varnelo({QStringLiteral("--version")});
     EXPECT_EQ(version.status, 0);
@@ -130,7 +157,7 @@ TEST_F(CommandLineTest, VersionIsTheOneTheBuildWasConfiguredWith)
     EXPECT_TRUE(version.err.isEmpty()) << version.err.toStdString();
 }
 
-TEST_F(CommandLineTest, ConfigReadsAndWritesSettingsAndNeverPrintsSecrets)
+TEST_P(CommandLineTest, ConfigReadsAndWritesSettingsAndNeverPrintsSecrets)
 {
     const auto config = [this](const QStringList &args) { return varnelo(QStringList{QStringLiteral("config")} + args); };
     EXPECT_EQ(config({QStringLiteral("get"), QStringLiteral("provider")}).out, QStringLiteral("ollama\n"));
@@ -141,11 +168,30 @@ TEST_F(CommandLineTest, ConfigReadsAndWritesSettingsAndNeverPrintsSecrets)
                       "  AIza-secret \n").status,
               0);
     const Outcome key = config({QStringLiteral("get"), QStringLiteral("geminiKey")});
-    EXPECT_EQ(key.out, QStringLiteral("set\n"));
-    QFile file(home.filePath(QStringLiteral("varnelo/settings.json")));
-    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
-    EXPECT_EQ(QJsonDocument::fromJson(file.readAll()).object().value(QStringLiteral("geminiKey")).toString(),
-              QStringLiteral("AIza-secret"));
+    const QString inKeyring = QStringLiteral("Keys and the sign-in are kept in the desktop keyring.\n");
+    const QString inFile = QStringLiteral("Keys and the sign-in are kept in the settings file, readable by you "
+                                          "alone: no keyring answered.\n");
+    EXPECT_EQ(key.out, QStringLiteral("set\n") + (keyringAnswers() ? inKeyring : inFile));
+    if (keyringAnswers()) {
+        EXPECT_FALSE(everyConfigFile().contains("AIza-secret"));
+        EXPECT_EQ(session.lookup(QStringLiteral("geminiKey")), QStringLiteral("AIza-secret"));
+        // The item carries Varnelo's own attributes.
+        const auto found = session.secretTool({QStringLiteral("search"), QStringLiteral("--all"),
+                                               QStringLiteral("server"), QStringLiteral("Varnelo")});
+        ASSERT_TRUE(found);
+        EXPECT_TRUE(found->contains(QStringLiteral("attribute.user = geminiKey"))) << found->toStdString();
+        EXPECT_TRUE(found->contains(QStringLiteral("secret = AIza-secret")));
+    } else {
+        QFile file(home.filePath(QStringLiteral("varnelo/settings.json")));
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        EXPECT_EQ(QJsonDocument::fromJson(file.readAll()).object().value(QStringLiteral("geminiKey")).toString(),
+                  QStringLiteral("AIza-secret"));
+        // Without any session bus at all it is the same.
+        extraEnvironment.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"),
+                                QStringLiteral("unix:path=") + home.filePath(QStringLiteral("no-bus")));
+        EXPECT_EQ(config({QStringLiteral("get"), QStringLiteral("geminiKey")}).out, QStringLiteral("set\n") + inFile);
+        extraEnvironment.clear();
+    }
 
     ASSERT_EQ(config({QStringLiteral("set"), QStringLiteral("accountURL"), QStringLiteral(" https://me.example/ ")}).status, 0);
     EXPECT_EQ(config({QStringLiteral("get"), QStringLiteral("accountURL")}).out, QStringLiteral("https://me.example\n"));
@@ -157,10 +203,13 @@ TEST_F(CommandLineTest, ConfigReadsAndWritesSettingsAndNeverPrintsSecrets)
     ASSERT_EQ(config({QStringLiteral("unset"), QStringLiteral("restoreClipboard")}).status, 0);
     EXPECT_EQ(config({QStringLiteral("get"), QStringLiteral("restoreClipboard")}).out, QStringLiteral("true\n"));
     ASSERT_EQ(config({QStringLiteral("set"), QStringLiteral("geminiKey"), QStringLiteral("  ")}).status, 0);
-    EXPECT_EQ(config({QStringLiteral("get"), QStringLiteral("geminiKey")}).out, QStringLiteral("not set\n"));
+    EXPECT_EQ(config({QStringLiteral("get"), QStringLiteral("geminiKey")}).out,
+              QStringLiteral("not set\n") + (keyringAnswers() ? inKeyring : inFile));
+    EXPECT_EQ(session.lookup(QStringLiteral("geminiKey")), std::nullopt);
+    EXPECT_FALSE(everyConfigFile().contains("AIza-secret"));
 }
 
-TEST_F(CommandLineTest, ASettingThatCannotBeSavedEndsWithASentenceAndStatusOne)
+TEST_P(CommandLineTest, ASettingThatCannotBeSavedEndsWithASentenceAndStatusOne)
 {
     const QString path = home.filePath(QStringLiteral("varnelo/settings.json"));
     ASSERT_TRUE(QDir().mkpath(path)); // a folder where the file belongs
@@ -176,6 +225,12 @@ TEST_F(CommandLineTest, ASettingThatCannotBeSavedEndsWithASentenceAndStatusOne)
     };
     for (const QStringList &change : changes) {
         const Outcome run = varnelo(QStringList{QStringLiteral("config")} + change);
+        // A key that goes to the keyring does not need the file.
+        if (keyringAnswers() && change.at(1) == QStringLiteral("geminiKey")) {
+            EXPECT_EQ(run.status, 0) << run.err.toStdString();
+            EXPECT_EQ(session.lookup(QStringLiteral("geminiKey")), QStringLiteral("AIza-key"));
+            continue;
+        }
         EXPECT_EQ(run.status, 1) << change.join(QLatin1Char(' ')).toStdString();
         EXPECT_EQ(run.err, sentence);
         EXPECT_TRUE(run.out.isEmpty());
@@ -183,7 +238,7 @@ TEST_F(CommandLineTest, ASettingThatCannotBeSavedEndsWithASentenceAndStatusOne)
     EXPECT_TRUE(QFileInfo(path).isDir());
 }
 
-TEST_F(CommandLineTest, ANumberTooLargeInTheFileReadsAsTheDefault)
+TEST_P(CommandLineTest, ANumberTooLargeInTheFileReadsAsTheDefault)
 {
     const QString path = home.filePath(QStringLiteral("varnelo/settings.json"));
     ASSERT_TRUE(QDir().mkpath(QFileInfo(path).absolutePath()));
@@ -196,7 +251,7 @@ TEST_F(CommandLineTest, ANumberTooLargeInTheFileReadsAsTheDefault)
     EXPECT_EQ(run.out, QStringLiteral("0\n"));
 }
 
-TEST_F(CommandLineTest, SendsThroughTheOllamaServerAndReportsItsAbsence)
+TEST_P(CommandLineTest, SendsThroughTheOllamaServerAndReportsItsAbsence)
 {
     TestHttpServer server(std::chrono::seconds(60));
     ASSERT_TRUE(server.listen());
@@ -224,7 +279,7 @@ TEST_F(CommandLineTest, SendsThroughTheOllamaServerAndReportsItsAbsence)
     EXPECT_EQ(check.out, QStringLiteral("\u25CB Office server: not connected\n"));
 }
 
-TEST_F(CommandLineTest, APasswordInTheServerAddressIsNeverShown)
+TEST_P(CommandLineTest, APasswordInTheServerAddressIsNeverShown)
 {
     // 127.0.0.2 is this computer but not one of the loopback names, so the
     // error names the address; nothing listens on port 9.
@@ -246,7 +301,7 @@ TEST_F(CommandLineTest, APasswordInTheServerAddressIsNeverShown)
         EXPECT_FALSE((run.out + run.err).contains(QStringLiteral("s3cretPW")));
 }
 
-TEST_F(CommandLineTest, AnAnswerWithoutTextOrWithAHugeErrorEndsClearly)
+TEST_P(CommandLineTest, AnAnswerWithoutTextOrWithAHugeErrorEndsClearly)
 {
     TestHttpServer server(std::chrono::seconds(60));
     ASSERT_TRUE(server.listen());
@@ -275,7 +330,7 @@ TEST_F(CommandLineTest, AnAnswerWithoutTextOrWithAHugeErrorEndsClearly)
     }
 }
 
-TEST_F(CommandLineTest, GeminiWithoutAKeySendsNothing)
+TEST_P(CommandLineTest, GeminiWithoutAKeySendsNothing)
 {
     // Any request would reach this server; none may.
     TestHttpServer server(std::chrono::seconds(30));
@@ -288,3 +343,8 @@ TEST_F(CommandLineTest, GeminiWithoutAKeySendsNothing)
     EXPECT_EQ(run.err, QStringLiteral("No Gemini API key set. Add one in Settings.\n"));
     EXPECT_TRUE(server.requests().isEmpty());
 }
+
+INSTANTIATE_TEST_SUITE_P(Secrets, CommandLineTest, ::testing::Values(Keyring::running, Keyring::none),
+                         [](const ::testing::TestParamInfo<Keyring> &info) {
+                             return info.param == Keyring::running ? "InTheKeyring" : "InTheSettingsFile";
+                         });

@@ -157,6 +157,8 @@ bool SecretServiceSession::lockKeyring()
 std::optional<QString> SecretServiceSession::secretTool(const QStringList &args, const QByteArray &input) const
 {
     QProcess tool;
+    // It prints the attributes it found on standard error.
+    tool.setProcessChannelMode(QProcess::MergedChannels);
     tool.setProcessEnvironment(environment());
     tool.start(QStringLiteral("secret-tool"), args);
     tool.write(input);

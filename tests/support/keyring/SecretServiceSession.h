@@ -44,7 +44,7 @@ public:
     bool keyringAnswers();
 
     // Runs secret-tool on this session's bus with `input` on its standard
-    // input; nullopt when it failed.
+    // input; its output (both channels), or nullopt when it failed.
     std::optional<QString> secretTool(const QStringList &args, const QByteArray &input = {}) const;
     // Stores `value` under Varnelo's attributes for `key` with secret-tool.
     bool store(const QString &key, const QString &value, const QString &service = QStringLiteral("Varnelo")) const;
