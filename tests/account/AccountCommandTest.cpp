@@ -2,6 +2,7 @@
 // real varnelo executable with its own settings folder, talking to the
 // scripted account service on loopback.
 #include "AccountTestServer.h"
+#include "SecretServiceSession.h"
 
 #include <QFile>
 #include <QJsonDocument>
@@ -25,18 +26,23 @@ struct Ran
 
 const QString email = QStringLiteral("rina@example.com");
 
-class AccountCommandTest : public ::testing::Test
+using Keyring = SecretServiceSession::Keyring;
+
+// Every test runs twice: on a desktop whose keyring answers, and on one where
+// no keyring does.
+class AccountCommandTest : public ::testing::TestWithParam<Keyring>
 {
 protected:
     void SetUp() override
     {
+        ASSERT_TRUE(session.isReady()) << session.failure().toStdString();
         ASSERT_TRUE(server.listen());
         ASSERT_EQ(varnelo({"config", "set", "accountURL", server.url().toString()}).status, 0);
     }
 
     void startVarnelo(QProcess &process, const QStringList &args)
     {
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        QProcessEnvironment env = session.environment();
         env.insert(QStringLiteral("XDG_CONFIG_HOME"), home.path());
         if (!searchPath.isEmpty())
             env.insert(QStringLiteral("PATH"), searchPath);
@@ -76,6 +82,24 @@ protected:
         return QJsonDocument::fromJson(file.readAll()).object();
     }
 
+    // The stored token, from the keyring when one answers (and then never in
+    // the settings file), else from the settings file.
+    std::optional<QString> storedToken() const
+    {
+        QFile file(home.filePath(QStringLiteral("varnelo/settings.json")));
+        const QByteArray bytes = file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+        if (GetParam() == Keyring::running) {
+            EXPECT_FALSE(bytes.contains("accountToken"));
+            EXPECT_FALSE(bytes.contains(server.script.token.toUtf8()));
+            return session.lookup(QStringLiteral("accountToken"));
+        }
+        const QJsonObject settings = QJsonDocument::fromJson(bytes).object();
+        if (!settings.contains(QStringLiteral("accountToken")))
+            return std::nullopt;
+        return settings.value(QStringLiteral("accountToken")).toString();
+    }
+
+    SecretServiceSession session{GetParam()};
     QTemporaryDir home;
     // PATH for varnelo; empty: the test's own.
     QString searchPath;
@@ -84,18 +108,18 @@ protected:
 
 } // namespace
 
-TEST_F(AccountCommandTest, SignInStatusBillingAndSignOut)
+TEST_P(AccountCommandTest, SignInStatusBillingAndSignOut)
 {
     const Ran wrong = varnelo({"account", "signin", email}, "654321\n");
     EXPECT_EQ(wrong.status, 1);
     EXPECT_EQ(wrong.err.trimmed(), QStringLiteral("That code isn't right. Check the e-mail and try again."));
-    EXPECT_FALSE(storedSettings().contains(QStringLiteral("accountToken")));
+    EXPECT_EQ(storedToken(), std::nullopt);
 
     const Ran signIn = varnelo({"account", "signin", email}, "123456\n");
     ASSERT_EQ(signIn.status, 0) << signIn.err.toStdString();
     EXPECT_TRUE(signIn.out.contains(QStringLiteral("Check your e-mail for the code.")));
     EXPECT_TRUE(signIn.out.contains(QStringLiteral("Signed in as rina@example.com.")));
-    EXPECT_EQ(storedSettings().value(QStringLiteral("accountToken")).toString(), server.script.token);
+    EXPECT_EQ(storedToken(), server.script.token);
     EXPECT_EQ(server.requestsTo("api/v1/auth/verify").last().json().value(QStringLiteral("device_id")).toString().size(), 64);
 
     const Ran status = varnelo({"account", "status"});
@@ -116,7 +140,7 @@ TEST_F(AccountCommandTest, SignInStatusBillingAndSignOut)
     const Ran signOut = varnelo({"account", "signout"});
     EXPECT_EQ(signOut.status, 0);
     EXPECT_EQ(server.requestsTo("api/v1/logout").last().header("Authorization"), "Bearer " + server.script.token.toUtf8());
-    EXPECT_FALSE(storedSettings().contains(QStringLiteral("accountToken")));
+    EXPECT_EQ(storedToken(), std::nullopt);
     EXPECT_EQ(storedSettings().value(QStringLiteral("accountEmail")).toString(), email);
 
     const Ran after = varnelo({"account", "status"});
@@ -124,22 +148,22 @@ TEST_F(AccountCommandTest, SignInStatusBillingAndSignOut)
     EXPECT_EQ(after.err.trimmed(), QStringLiteral("Sign in to your Varnelo account in Settings > AI."));
 }
 
-TEST_F(AccountCommandTest, RevokedTokenIsDroppedByStatus)
+TEST_P(AccountCommandTest, RevokedTokenIsDroppedByStatus)
 {
     ASSERT_EQ(varnelo({"config", "set", "accountToken", "vt-revoked"}).status, 0);
     const Ran status = varnelo({"account", "status"});
     EXPECT_EQ(status.status, 1);
     EXPECT_EQ(status.err.trimmed(), QStringLiteral("Sign in to your Varnelo account in Settings > AI."));
-    EXPECT_FALSE(storedSettings().contains(QStringLiteral("accountToken")));
+    EXPECT_EQ(storedToken(), std::nullopt);
 }
 
-TEST_F(AccountCommandTest, LinkSignInAndInterruption)
+TEST_P(AccountCommandTest, LinkSignInAndInterruption)
 {
     server.script.linkPolls = 0;
     const Ran link = varnelo({"account", "signin", "--link", email});
     ASSERT_EQ(link.status, 0) << link.err.toStdString();
     EXPECT_TRUE(link.out.contains(QStringLiteral("Signed in as rina@example.com.")));
-    EXPECT_EQ(storedSettings().value(QStringLiteral("accountToken")).toString(), server.script.token);
+    EXPECT_EQ(storedToken(), server.script.token);
 
     ASSERT_EQ(varnelo({"account", "signout"}).status, 0);
     server.script.linkPolls = 1000;
@@ -154,10 +178,10 @@ TEST_F(AccountCommandTest, LinkSignInAndInterruption)
     EXPECT_EQ(interrupted.status, 130);
     EXPECT_EQ(waiting.exitStatus(), QProcess::NormalExit);
     EXPECT_TRUE(interrupted.err.contains(QStringLiteral("you're not signed in")));
-    EXPECT_FALSE(storedSettings().contains(QStringLiteral("accountToken")));
+    EXPECT_EQ(storedToken(), std::nullopt);
 }
 
-TEST_F(AccountCommandTest, AccountBackendStreamsAndAsksForAPlan)
+TEST_P(AccountCommandTest, AccountBackendStreamsAndAsksForAPlan)
 {
     ASSERT_EQ(varnelo({"account", "signin", email}, "123456\n").status, 0);
     ASSERT_EQ(varnelo({"config", "set", "provider", "account"}).status, 0);
@@ -175,7 +199,7 @@ TEST_F(AccountCommandTest, AccountBackendStreamsAndAsksForAPlan)
     EXPECT_TRUE(noPlan.err.contains(QStringLiteral("Your trial has ended. Choose a plan to keep writing.")));
 }
 
-TEST_F(AccountCommandTest, AnswersThatSignNobodyInOrOpenNothingExitWithOne)
+TEST_P(AccountCommandTest, AnswersThatSignNobodyInOrOpenNothingExitWithOne)
 {
     ASSERT_EQ(varnelo({"account", "signin", email}, "123456\n").status, 0);
     server.answerNext("api/v1/auth/verify", ScriptedResponse::body(200, "{\"email\":\"someone@example.com\"}"));
@@ -183,7 +207,7 @@ TEST_F(AccountCommandTest, AnswersThatSignNobodyInOrOpenNothingExitWithOne)
     EXPECT_EQ(noToken.status, 1);
     EXPECT_EQ(noToken.err.trimmed(), QStringLiteral("The website accepted the code but sent no sign-in."));
     EXPECT_FALSE(noToken.out.contains(QStringLiteral("Signed in")));
-    EXPECT_EQ(storedSettings().value(QStringLiteral("accountToken")).toString(), server.script.token);
+    EXPECT_EQ(storedToken(), server.script.token);
     EXPECT_EQ(storedSettings().value(QStringLiteral("accountEmail")).toString(), email);
 
     // A stand-in browser opener that notes the address it was given, and a
@@ -233,7 +257,7 @@ TEST_F(AccountCommandTest, AnswersThatSignNobodyInOrOpenNothingExitWithOne)
     }
 }
 
-TEST_F(AccountCommandTest, UsageMistakesExitWithTwo)
+TEST_P(AccountCommandTest, UsageMistakesExitWithTwo)
 {
     const QList<QStringList> cases = {
         {"account"},
@@ -250,3 +274,8 @@ TEST_F(AccountCommandTest, UsageMistakesExitWithTwo)
     }
     EXPECT_TRUE(server.requests().isEmpty());
 }
+
+INSTANTIATE_TEST_SUITE_P(Secrets, AccountCommandTest, ::testing::Values(Keyring::running, Keyring::none),
+                         [](const ::testing::TestParamInfo<Keyring> &info) {
+                             return info.param == Keyring::running ? "InTheKeyring" : "InTheSettingsFile";
+                         });

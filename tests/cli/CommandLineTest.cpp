@@ -348,3 +348,42 @@ INSTANTIATE_TEST_SUITE_P(Secrets, CommandLineTest, ::testing::Values(Keyring::ru
                          [](const ::testing::TestParamInfo<Keyring> &info) {
                              return info.param == Keyring::running ? "InTheKeyring" : "InTheSettingsFile";
                          });
+
+// A keyring the user does not unlock stops the command with a sentence; no
+// secret is read from or written to the settings file instead.
+TEST(CommandLineKeyring, ALockedKeyringStopsTheCommandWithASentence)
+{
+    SecretServiceSession session(SecretServiceSession::Keyring::running);
+    ASSERT_TRUE(session.isReady()) << session.failure().toStdString();
+    QTemporaryDir home;
+    const auto varnelo = [&](const QStringList &args, const QByteArray &input = {}) {
+        QProcess process;
+        QProcessEnvironment env = session.environment();
+        env.insert(QStringLiteral("XDG_CONFIG_HOME"), home.path());
+        process.setProcessEnvironment(env);
+        process.start(QStringLiteral(VARNELO_EXECUTABLE), args);
+        process.write(input);
+        process.closeWriteChannel();
+        EXPECT_TRUE(QTest::qWaitFor([&] { return process.state() == QProcess::NotRunning; }, 20000));
+        return Outcome{process.exitCode(), QString::fromUtf8(process.readAllStandardOutput()),
+                       QString::fromUtf8(process.readAllStandardError())};
+    };
+    ASSERT_EQ(varnelo({QStringLiteral("config"), QStringLiteral("set"), QStringLiteral("geminiKey"), QStringLiteral("-")},
+                      "AIza-locked\n").status,
+              0);
+    ASSERT_TRUE(session.lockKeyring());
+
+    const QString locked = QStringLiteral("The desktop keyring is locked, so Varnelo can't use your keys or your "
+                                          "sign-in. Unlock it when asked and try again.\n");
+    const Outcome get = varnelo({QStringLiteral("config"), QStringLiteral("get"), QStringLiteral("geminiKey")});
+    EXPECT_EQ(get.status, 1);
+    EXPECT_EQ(get.err, locked);
+    EXPECT_TRUE(get.out.isEmpty());
+    const Outcome set = varnelo({QStringLiteral("config"), QStringLiteral("set"), QStringLiteral("grokKey"),
+                                 QStringLiteral("-")},
+                                "xai-locked\n");
+    EXPECT_EQ(set.status, 1);
+    EXPECT_EQ(set.err, locked);
+    QFile file(home.filePath(QStringLiteral("varnelo/settings.json")));
+    EXPECT_FALSE(file.open(QIODevice::ReadOnly) && file.readAll().contains("locked"));
+}
