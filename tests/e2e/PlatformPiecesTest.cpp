@@ -102,6 +102,9 @@ TEST_F(PlatformE2E, WithoutTheAccessibilityBusNothingIsReadAndNothingCrashes)
     EXPECT_EQ(json.value(QStringLiteral("session")).toString(), QStringLiteral("x11"));
     EXPECT_FALSE(json.value(QStringLiteral("permitted")).toBool());
     EXPECT_TRUE(json.value(QStringLiteral("selectedText")).isNull());
+    // Without a bus no keyring answers either.
+    EXPECT_EQ(json.value(QStringLiteral("secrets")).toString(),
+              QStringLiteral("kept in the settings file, readable by you alone: no keyring answered"));
 }
 
 // The permission window on this desktop says what its buttons do here: the
