@@ -161,8 +161,7 @@ void BillingViewModel::load()
     connect(job, &AccountJob::failed, this, [this, job](const CloudError &error) {
         job->deleteLater();
         if (error.kind() == CloudError::Kind::signedOut) {
-            Config::storeTrimmed(QString(), Config::Key::accountToken);
-            Notifications::postSignedOut();
+            Config::forgetRejectedToken(this);
             return;
         }
         const bool wasLoading = loading();

@@ -1,6 +1,8 @@
 #include "Config.h"
 
 #include "Bundle.h"
+#include "Notifications.h"
+#include "SecretJob.h"
 #include "Secrets.h"
 #include "SettingsStore.h"
 
@@ -174,6 +176,20 @@ std::optional<SettingsError> setAccountURL(const QString &text)
 SecretJob *storeTrimmed(const QString &value, const QString &key, QObject *parent)
 {
     return Secrets::shared().store(key, trimmedText(value), parent);
+}
+
+void forgetRejectedToken(QObject *context, std::function<void(const std::optional<QString> &)> then)
+{
+    SecretJob *removal = Secrets::shared().store(Key::accountToken, QString(), context);
+    const auto done = [removal, then](const std::optional<QString> &failure) {
+        removal->deleteLater();
+        Notifications::postSignedOut();
+        if (then)
+            then(failure);
+    };
+    QObject::connect(removal, &SecretJob::finished, context, [done] { done(std::nullopt); });
+    QObject::connect(removal, &SecretJob::failed, context,
+                     [done](const SecretError &error) { done(error.description()); });
 }
 
 std::optional<SettingsError> adoptBundleCloudURL()

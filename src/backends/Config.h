@@ -5,6 +5,7 @@
 #include <QList>
 #include <QString>
 
+#include <functional>
 #include <optional>
 
 class QObject;
@@ -86,6 +87,12 @@ std::optional<SettingsError> setAccountURL(const QString &text);
 // nothing is left. The change counts once the returned job has finished; see
 // Secrets.
 SecretJob *storeTrimmed(const QString &value, const QString &key, QObject *parent);
+// The answer to a token the website no longer accepts: removes `accountToken`
+// wherever it is kept, then posts "MorvantaSignedOut" (also when the keyring
+// could not drop it: the token is of no use any more) and calls `then`, with
+// the keyring's sentence when the removal failed. Runs in `context`.
+void forgetRejectedToken(QObject *context,
+                         std::function<void(const std::optional<QString> &failure)> then = {});
 // Called once at start-up: switches a fresh account-only build (or one whose
 // account address changed) to the account service. Stops at the first change
 // that could not be saved, so the adoption is tried again at the next start.

@@ -5,7 +5,6 @@
 #include "Config.h"
 #include "Console.h"
 #include "Notifications.h"
-#include "SecretJob.h"
 
 #include <QProcess>
 #include <QSocketNotifier>
@@ -274,15 +273,10 @@ void AccountCommand::expect(AccountJob *job, std::function<void(const QVariant &
             return;
         }
         // A token the website no longer accepts is dropped, as everywhere in Varnelo.
-        SecretJob *removal = Config::storeTrimmed(QString(), Config::Key::accountToken, this);
-        connect(removal, &SecretJob::finished, this, [this, error] {
-            Notifications::postSignedOut();
+        Config::forgetRejectedToken(this, [this, error](const std::optional<QString> &failure) {
             Console::errLine(error.description());
-            finish(1);
-        });
-        connect(removal, &SecretJob::failed, this, [this, error](const SecretError &secretError) {
-            Console::errLine(error.description());
-            Console::errLine(secretError.description());
+            if (failure)
+                Console::errLine(*failure);
             finish(1);
         });
     });

@@ -8,7 +8,6 @@
 #include "OutputLanguage.h"
 #include "Pasteboard.h"
 #include "Prompts.h"
-#include "SecretJob.h"
 #include "SettingsStore.h"
 #include "StreamJob.h"
 
@@ -333,15 +332,7 @@ void ChatViewModel::handleAccountFailure(const BackendError &error)
     if (!cloud)
         return;
     if (cloud->kind() == CloudError::Kind::signedOut && Config::accountOnly()) {
-        // The website no longer accepts the token, so the user is signed out
-        // even when the keyring can't drop it now.
-        SecretJob *removal = Config::storeTrimmed(QString(), Config::Key::accountToken, this);
-        const auto signedOut = [removal] {
-            removal->deleteLater();
-            Notifications::postSignedOut();
-        };
-        connect(removal, &SecretJob::finished, this, signedOut);
-        connect(removal, &SecretJob::failed, this, signedOut);
+        Config::forgetRejectedToken(this);
     } else if (cloud->kind() == CloudError::Kind::needsPlan) {
         if (cloud->buyURL()) {
             setBuyURL(*cloud->buyURL());

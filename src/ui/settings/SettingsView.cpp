@@ -5,6 +5,7 @@
 #include "Config.h"
 #include "LoginItem.h"
 #include "OutputLanguage.h"
+#include "SecretJob.h"
 #include "SettingsStore.h"
 
 #include <QDebug>
@@ -105,8 +106,19 @@ void SettingsView::setGeminiKey(const QString &key)
     if (key == m_geminiKey)
         return;
     m_geminiKey = key;
-    Config::storeTrimmed(key, Config::Key::geminiKey);
+    storeSecret(Config::Key::geminiKey, key);
     emit geminiKeyChanged();
+}
+
+void SettingsView::storeSecret(const QString &key, const QString &value)
+{
+    // The keyring answers later; a change it refuses is said in the status line.
+    SecretJob *job = Config::storeTrimmed(value, key, this);
+    connect(job, &SecretJob::finished, job, &QObject::deleteLater);
+    connect(job, &SecretJob::failed, this, [this, job](const SecretError &error) {
+        job->deleteLater();
+        setStatus(error.description());
+    });
 }
 
 void SettingsView::setGeminiModel(const QString &model)
@@ -123,7 +135,7 @@ void SettingsView::setGrokKey(const QString &key)
     if (key == m_grokKey)
         return;
     m_grokKey = key;
-    Config::storeTrimmed(key, Config::Key::grokKey);
+    storeSecret(Config::Key::grokKey, key);
     emit grokKeyChanged();
 }
 

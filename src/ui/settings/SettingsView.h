@@ -198,6 +198,8 @@ private:
     void checkCloud(bool gemini);
     void checkAccount();
     void setStatus(const QString &status);
+    // Keeps an API key through Secrets; a refusal shows in the status line.
+    void storeSecret(const QString &key, const QString &value);
     void setInstalled(const QStringList &installed);
     void setAccountInfo(const std::optional<AccountInfo> &info);
     void setSignedInEmail(const QString &email);

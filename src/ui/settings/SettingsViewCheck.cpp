@@ -108,8 +108,7 @@ void SettingsView::checkAccount()
             setStatus(error.description());
         } else if (m_accountOnly) {
             // The coordinator answers with the sign-in window.
-            Config::storeTrimmed(QString(), Config::Key::accountToken);
-            Notifications::postSignedOut();
+            Config::forgetRejectedToken(this);
         } else {
             setSignedInEmail(QString());
             setStatus(QStringLiteral("Sign in again"));
