@@ -235,12 +235,11 @@ void AppDelegate::startAccount()
         return;
     AccountJob *job = Account::fetchInfo(this);
     connect(job, &AccountJob::finished, job, &QObject::deleteLater);
-    connect(job, &AccountJob::failed, job, [job](const CloudError &error) {
+    connect(job, &AccountJob::failed, this, [this, job](const CloudError &error) {
         job->deleteLater();
         if (error.kind() != CloudError::Kind::signedOut)
             return;
-        Config::storeTrimmed(QString(), Config::Key::accountToken);
-        Notifications::postSignedOut();
+        Config::forgetRejectedToken(this);
     });
 }
 

@@ -6,6 +6,8 @@
 #include "InstanceChannel.h"
 #include "InstanceLock.h"
 #include "Platform.h"
+#include "SecretJob.h"
+#include "Secrets.h"
 #include "SingleInstance.h"
 #include "TerminationSignals.h"
 #include "Updates.h"
@@ -83,7 +85,16 @@ int runApplication(int &argc, char **argv)
     TerminationSignals termination;
     QObject::connect(&termination, &TerminationSignals::received, &delegate, &AppDelegate::quit);
 
-    delegate.applicationDidFinishLaunching();
+    // The keys and the sign-in are read (and moved out of the settings file)
+    // before anything needs them; a keyring that can't be used leaves them
+    // unset rather than read from the file.
+    SecretJob *secrets = Secrets::shared().load(&delegate);
+    const auto launch = [&delegate, secrets] {
+        secrets->deleteLater();
+        delegate.applicationDidFinishLaunching();
+    };
+    QObject::connect(secrets, &SecretJob::finished, &delegate, launch);
+    QObject::connect(secrets, &SecretJob::failed, &delegate, launch);
     return QApplication::exec();
 }
 
