@@ -1,7 +1,9 @@
 // Streams a large SSE reply and a large NDJSON reply from a loopback server
 // through the real clients, and reads the same bodies with `curl -sN` for
 // comparison. The server is the separate varnelo-test-server process, so both
-// readers pay the same serving cost.
+// readers pay the same serving cost. At the end, the whole `varnelo rewrite`
+// command reads 100 MB of each format at full loopback speed, and its peak
+// resident memory is reported beside the client/curl ratios.
 #include "CloudClient.h"
 #include "Config.h"
 #include "NdjsonReader.h"
@@ -11,6 +13,8 @@
 #include "StreamJob.h"
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QMap>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
@@ -21,6 +25,15 @@
 #include <cstdio>
 #include <map>
 #include <string>
+#include <tuple>
+#include <vector>
+
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+
+extern char **environ;
 
 namespace {
 
@@ -75,8 +88,8 @@ void record(benchmark::State &state, const char *name, qint64 bytes)
     (void)name;
 }
 
-QUrl sseURL() { return QUrl(g_openAI.toString() + QStringLiteral("v1/chat/completions")); }
-QUrl ndjsonURL() { return QUrl(g_ollama.toString() + QStringLiteral("api/chat")); }
+QUrl sseURL(const QUrl &server = g_openAI) { return QUrl(server.toString() + QStringLiteral("v1/chat/completions")); }
+QUrl ndjsonURL(const QUrl &server = g_ollama) { return QUrl(server.toString() + QStringLiteral("api/chat")); }
 
 void BM_SseThroughCloudClient(benchmark::State &state)
 {
@@ -148,6 +161,107 @@ BENCHMARK(BM_SseThroughCurl)->Unit(benchmark::kMillisecond)->MinTime(2.0)->UseRe
 BENCHMARK(BM_NdjsonThroughOllamaClient)->Unit(benchmark::kMillisecond)->MinTime(2.0)->UseRealTime();
 BENCHMARK(BM_NdjsonThroughCurl)->Unit(benchmark::kMillisecond)->MinTime(2.0)->UseRealTime();
 
+// Starts varnelo-test-server with `repeat` copies of the reply; its Ollama and
+// OpenAI-compatible addresses, or invalid ones when it did not start.
+std::pair<QUrl, QUrl> startServer(QProcess &server, int repeat)
+{
+    // A 45-character sentence, nine words a piece.
+    server.start(QStringLiteral(VARNELO_TEST_SERVER),
+                 {QStringLiteral("--ollama-port"), QStringLiteral("0"), QStringLiteral("--openai-port"), QStringLiteral("0"),
+                  QStringLiteral("--reply"), QStringLiteral("The quick brown fox jumps over the lazy dog. "),
+                  QStringLiteral("--repeat"), QString::number(repeat), QStringLiteral("--lifetime"), QStringLiteral("600")});
+    QByteArray announced;
+    while (announced.count('\n') < 2 && server.waitForReadyRead(120'000))
+        announced += server.readAllStandardOutput();
+    const auto match = [&](const char *label) {
+        const auto found = QRegularExpression(QString::fromLatin1(label) + QStringLiteral(" (\\S+)")).match(QString::fromUtf8(announced));
+        return QUrl(found.captured(1));
+    };
+    return {match("ollama"), match("openai")};
+}
+
+struct CommandRun
+{
+    double peakMegabytes = 0;
+    double seconds = 0;
+    int status = -1;
+};
+
+// Runs the varnelo command with `env` added to the environment and its
+// output thrown away; its peak resident memory and its time.
+CommandRun runCommand(const QStringList &args, const QMap<QString, QString> &env)
+{
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    for (auto it = env.cbegin(); it != env.cend(); ++it)
+        environment.insert(it.key(), it.value());
+    std::vector<std::string> envStrings;
+    for (const QString &entry : environment.toStringList())
+        envStrings.push_back(entry.toStdString());
+    std::vector<char *> envp;
+    for (std::string &entry : envStrings)
+        envp.push_back(entry.data());
+    envp.push_back(nullptr);
+
+    std::vector<std::string> argStrings{VARNELO_EXECUTABLE};
+    for (const QString &arg : args)
+        argStrings.push_back(arg.toStdString());
+    std::vector<char *> argv;
+    for (std::string &arg : argStrings)
+        argv.push_back(arg.data());
+    argv.push_back(nullptr);
+
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    QElapsedTimer timer;
+    timer.start();
+    pid_t pid = 0;
+    CommandRun run;
+    if (posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), envp.data()) == 0) {
+        int status = 0;
+        struct rusage usage {};
+        wait4(pid, &status, 0, &usage);
+        run.seconds = double(timer.nsecsElapsed()) / 1e9;
+        run.peakMegabytes = double(usage.ru_maxrss) / 1024.0; // kilobytes on Linux
+        run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    }
+    posix_spawn_file_actions_destroy(&actions);
+    return run;
+}
+
+// The whole command against a fast 100 MB stream of each format.
+void reportCommandMemory()
+{
+    QProcess server;
+    const auto [ollama, openAI] = startServer(server, 130000);
+    if (!ollama.isValid() || !openAI.isValid()) {
+        std::fprintf(stderr, "The 100 MB test server did not start.\n");
+        return;
+    }
+    QTemporaryDir home;
+    SettingsStore settings(home.filePath(QStringLiteral("varnelo/settings.json")));
+    settings.setString(Config::Key::ollamaURL, ollama.toString());
+    settings.setString(Config::Key::grokKey, QStringLiteral("bench"));
+    const QMap<QString, QString> env{{QStringLiteral("XDG_CONFIG_HOME"), home.path()},
+                                     {QStringLiteral("VARNELO_XAI_BASE_URL"), openAI.toString() + QStringLiteral("v1/")}};
+    const struct {
+        const char *name;
+        Config::Provider provider;
+        QUrl url;
+    } formats[] = {{"NDJSON", Config::Provider::ollama, ndjsonURL(ollama)},
+                   {"SSE", Config::Provider::grok, sseURL(openAI)}};
+    for (const auto &format : formats) {
+        settings.setString(Config::Key::provider, Config::rawValue(format.provider));
+        const double megabytes = double(curlBody(format.url, "{\"stream\":true}")) / 1e6;
+        const CommandRun run = runCommand({QStringLiteral("rewrite"), QStringLiteral("benchmark")}, env);
+        std::printf("varnelo rewrite, %5.1f MB of %-6s peak %6.1f MB resident (target < 64 MB)   %8.1f MB/s%s\n",
+                    megabytes, format.name, run.peakMegabytes, run.seconds > 0 ? megabytes / run.seconds : 0.0,
+                    run.status == 0 ? "" : "   (the command failed)");
+    }
+    server.terminate();
+    server.waitForFinished(5000);
+}
+
 // Keeps each run's MB/s so the ratios can be printed at the end.
 class RatioReporter : public benchmark::ConsoleReporter
 {
@@ -172,21 +286,9 @@ int main(int argc, char **argv)
     SettingsStore store(folder.filePath(QStringLiteral("settings.json")));
     SettingsStore::setShared(&store);
 
-    // About 10 MB of each format: a 45-character sentence, nine words a piece.
+    // About 10 MB of each format.
     QProcess server;
-    server.start(QStringLiteral(VARNELO_TEST_SERVER),
-                 {QStringLiteral("--ollama-port"), QStringLiteral("0"), QStringLiteral("--openai-port"), QStringLiteral("0"),
-                  QStringLiteral("--reply"), QStringLiteral("The quick brown fox jumps over the lazy dog. "),
-                  QStringLiteral("--repeat"), QStringLiteral("13000"), QStringLiteral("--lifetime"), QStringLiteral("600")});
-    QByteArray announced;
-    while (announced.count('\n') < 2 && server.waitForReadyRead(30'000))
-        announced += server.readAllStandardOutput();
-    const auto match = [&](const char *label) {
-        const auto found = QRegularExpression(QString::fromLatin1(label) + QStringLiteral(" (\\S+)")).match(QString::fromUtf8(announced));
-        return QUrl(found.captured(1));
-    };
-    g_ollama = match("ollama");
-    g_openAI = match("openai");
+    std::tie(g_ollama, g_openAI) = startServer(server, 13000);
     if (!g_ollama.isValid() || !g_openAI.isValid()) {
         std::fprintf(stderr, "The test server did not start.\n");
         return 1;
@@ -210,6 +312,7 @@ int main(int argc, char **argv)
 
     server.terminate();
     server.waitForFinished(5000);
+    reportCommandMemory();
     SettingsStore::setShared(nullptr);
     return 0;
 }

@@ -11,7 +11,7 @@
 
 namespace {
 
-constexpr qint64 readBufferSize = 256 * 1024;
+constexpr qint64 readBufferSize = 64 * 1024;
 
 // The network access manager every request shares; it lives as long as the
 // application object.
@@ -62,6 +62,12 @@ void HttpExchange::send()
     // Qt's network thread stops reading from the socket while this much is
     // waiting for us, so a server faster than our parsing cannot fill memory.
     m_reply->setReadBufferSize(readBufferSize);
+    // Qt hands the limit on to the socket only once the request is under way
+    // in its network thread, so it is said again as soon as it was sent.
+    connect(m_reply, &QNetworkReply::requestSent, this, [reply = m_reply] {
+        if (reply)
+            reply->setReadBufferSize(readBufferSize);
+    });
     connect(m_reply, &QNetworkReply::metaDataChanged, this, &HttpExchange::noteHead);
     connect(m_reply, &QNetworkReply::readyRead, this, &HttpExchange::readBody);
     connect(m_reply, &QNetworkReply::finished, this, &HttpExchange::onFinished);
