@@ -33,14 +33,47 @@ ModelServer::~ModelServer()
     }
 }
 
+GeminiServer::GeminiServer(const QString &reply, const QString &key)
+{
+    m_process.start(QStringLiteral(VARNELO_E2E_MODEL_SERVER),
+                    {QStringLiteral("--openai-port"), QStringLiteral("0"), QStringLiteral("--reply"), reply,
+                     QStringLiteral("--piece-delay-ms"), QStringLiteral("40"), QStringLiteral("--key"), key,
+                     QStringLiteral("--log-requests"), QStringLiteral("--lifetime"), QStringLiteral("120")});
+    if (!m_process.waitForReadyRead(10000))
+        return;
+    // "openai http://127.0.0.1:PORT/"
+    const QString line = QString::fromUtf8(m_process.readLine()).trimmed();
+    m_baseURL = QUrl(line.section(QLatin1Char(' '), -1)).resolved(QUrl(QStringLiteral("v1beta/")));
+}
+
+GeminiServer::~GeminiServer()
+{
+    m_process.terminate();
+    if (!m_process.waitForFinished(3000)) {
+        m_process.kill();
+        m_process.waitForFinished(3000);
+    }
+}
+
+QStringList GeminiServer::requests()
+{
+    while (m_process.canReadLine())
+        m_requests << QString::fromUtf8(m_process.readLine()).trimmed();
+    return m_requests;
+}
+
 VarneloApp::VarneloApp()
 {
     for (const char *folder : {"config", "data", "cache", "state", "runtime"})
         QDir().mkpath(m_dir.filePath(QString::fromLatin1(folder)));
     QFile::setPermissions(m_dir.filePath(QStringLiteral("runtime")),
                           QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
-    m_process.setProcessEnvironment(environment());
     m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+}
+
+void VarneloApp::setEnvironmentVariable(const QString &name, const QString &value)
+{
+    m_extraEnvironment.insert(name, value);
 }
 
 VarneloApp::~VarneloApp()
@@ -66,6 +99,7 @@ QProcessEnvironment VarneloApp::environment() const
     }
     // So the tests can read what the panel shows.
     environment.insert(QStringLiteral("QT_LINUX_ACCESSIBILITY_ALWAYS_ON"), QStringLiteral("1"));
+    environment.insert(m_extraEnvironment);
     return environment;
 }
 
@@ -87,6 +121,7 @@ int VarneloApp::run(const QStringList &arguments, int timeoutMs)
 
 bool VarneloApp::start()
 {
+    m_process.setProcessEnvironment(environment());
     m_process.start(QStringLiteral(VARNELO_EXECUTABLE), {});
     if (!m_process.waitForStarted(5000))
         return false;
@@ -179,11 +214,43 @@ void collectTexts(AtspiAccessible *accessible, QStringList &texts, int depth)
     }
 }
 
-} // namespace
-
-QStringList VarneloApp::shownTexts() const
+void collectElements(AtspiAccessible *accessible, QList<ShownElement> &elements, int depth)
 {
-    QStringList texts;
+    if (!accessible || depth > 40)
+        return;
+    GError *error = nullptr;
+    ShownElement element;
+    element.role = int(atspi_accessible_get_role(accessible, &error));
+    g_clear_error(&error);
+    if (gchar *name = atspi_accessible_get_name(accessible, &error)) {
+        element.name = QString::fromUtf8(name);
+        g_free(name);
+    }
+    g_clear_error(&error);
+    if (AtspiComponent *component = atspi_accessible_get_component_iface(accessible)) {
+        if (AtspiRect *rect = atspi_component_get_extents(component, ATSPI_COORD_TYPE_SCREEN, &error)) {
+            element.frame = QRect(rect->x, rect->y, rect->width, rect->height);
+            g_free(rect);
+        }
+        g_clear_error(&error);
+        g_object_unref(component);
+    }
+    elements << element;
+    const gint children = atspi_accessible_get_child_count(accessible, &error);
+    g_clear_error(&error);
+    for (gint i = 0; i < children; ++i) {
+        AtspiAccessible *child = atspi_accessible_get_child_at_index(accessible, i, &error);
+        g_clear_error(&error);
+        collectElements(child, elements, depth + 1);
+        if (child)
+            g_object_unref(child);
+    }
+}
+
+// Walks the accessibility tree of every application the bus lists for `pid`.
+template<typename Collect>
+void forEachOwnApplication(qint32 pid, Collect collect)
+{
     AtspiAccessible *desktop = atspi_get_desktop(0);
     GError *error = nullptr;
     const gint apps = atspi_accessible_get_child_count(desktop, &error);
@@ -193,11 +260,26 @@ QStringList VarneloApp::shownTexts() const
         g_clear_error(&error);
         if (!app)
             continue;
-        if (qint32(atspi_accessible_get_process_id(app, &error)) == pid())
-            collectTexts(app, texts, 0);
+        if (qint32(atspi_accessible_get_process_id(app, &error)) == pid)
+            collect(app);
         g_clear_error(&error);
         g_object_unref(app);
     }
     g_object_unref(desktop);
+}
+
+} // namespace
+
+QList<ShownElement> VarneloApp::shownElements() const
+{
+    QList<ShownElement> elements;
+    forEachOwnApplication(pid(), [&](AtspiAccessible *app) { collectElements(app, elements, 0); });
+    return elements;
+}
+
+QStringList VarneloApp::shownTexts() const
+{
+    QStringList texts;
+    forEachOwnApplication(pid(), [&](AtspiAccessible *app) { collectTexts(app, texts, 0); });
     return texts;
 }

@@ -5,6 +5,7 @@
 //   varnelo-test-server --ollama-port 11434 --reply "Hello there." --lifetime 120
 //   varnelo-test-server --openai-port 0 --reply "Hi" --piece-delay-ms 50
 //   varnelo-test-server --ollama-port 0 --moved-from /old --moved-status 302
+//   varnelo-test-server --openai-port 0 --key test-key --log-requests
 #include "StreamBodies.h"
 #include "TestHttpServer.h"
 
@@ -33,6 +34,11 @@ struct Script
     // Paths below this prefix answer with a redirect to the path without it.
     QByteArray movedFrom;
     int movedStatus = 301;
+    // When set, OpenAI-compatible requests must carry this key (as a bearer
+    // token or in x-goog-api-key, the way Gemini takes it).
+    QByteArray key;
+    // Print "METHOD PATH accepted|refused" for every request answered.
+    bool logRequests = false;
 };
 
 // The server moved: "/old/api/chat" answers with a redirect to "/api/chat".
@@ -83,10 +89,23 @@ ScriptedResponse ollama(const RecordedRequest &request, const Script &script)
     return ScriptedResponse::body(404, "404 page not found", "text/plain");
 }
 
+bool carriesKey(const RecordedRequest &request, const QByteArray &key)
+{
+    return request.header("Authorization") == "Bearer " + key || request.header("x-goog-api-key") == key;
+}
+
 ScriptedResponse openAI(const RecordedRequest &request, const Script &script)
 {
     if (auto redirect = moved(request, script))
         return *redirect;
+    const bool accepted = script.key.isEmpty() || carriesKey(request, script.key);
+    if (script.logRequests) {
+        std::printf("%s %s %s\n", request.method.constData(), request.path.constData(),
+                    accepted ? "accepted" : "refused");
+        std::fflush(stdout);
+    }
+    if (!accepted)
+        return ScriptedResponse::body(401, "{\"error\":{\"message\":\"API key not valid.\"}}");
     if (request.method == "POST" && request.path.endsWith("/chat/completions")) {
         if (script.status != 200)
             return ScriptedResponse::body(script.status, script.errorBody);
@@ -130,7 +149,10 @@ int main(int argc, char **argv)
     const QCommandLineOption lifetime(QStringLiteral("lifetime"), QStringLiteral("Seconds before the server stops by itself."), QStringLiteral("seconds"), QStringLiteral("120"));
     const QCommandLineOption movedFrom(QStringLiteral("moved-from"), QStringLiteral("Answer paths below this prefix with a redirect to the path without it."), QStringLiteral("prefix"));
     const QCommandLineOption movedStatus(QStringLiteral("moved-status"), QStringLiteral("The status of those redirects (301, 302, 307, 308)."), QStringLiteral("code"), QStringLiteral("301"));
-    parser.addOptions({ollamaPort, openAIPort, reply, repeat, delay, status, errorBody, models, lifetime, movedFrom, movedStatus});
+    const QCommandLineOption key(QStringLiteral("key"), QStringLiteral("Refuse chat completions and checks without this API key."), QStringLiteral("key"));
+    const QCommandLineOption logRequests(QStringLiteral("log-requests"), QStringLiteral("Print a line for every chat completion or check answered."));
+    parser.addOptions({ollamaPort, openAIPort, reply, repeat, delay, status, errorBody, models, lifetime, movedFrom,
+                       movedStatus, key, logRequests});
     parser.process(app);
 
     Script script;
@@ -147,6 +169,8 @@ int main(int argc, char **argv)
     while (script.movedFrom.endsWith('/'))
         script.movedFrom.chop(1);
     script.movedStatus = parser.value(movedStatus).toInt();
+    script.key = parser.value(key).toUtf8();
+    script.logRequests = parser.isSet(logRequests);
     const auto life = std::chrono::seconds(qBound(1, parser.value(lifetime).toInt(), 3600));
 
     if (!parser.isSet(ollamaPort) && !parser.isSet(openAIPort)) {

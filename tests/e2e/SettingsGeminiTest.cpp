@@ -1,0 +1,145 @@
+// Choosing Gemini the way a person does: `varnelo settings`, the AI picker,
+// the key typed into its field, "Check Connection" answered by the loopback
+// stand-in for Google's API, then `varnelo toggle`, an idea typed into the
+// panel and Return, the result streamed back through the same server.
+#include "AppSession.h"
+#include "Desktop.h"
+#include "SessionFixture.h"
+#include "Subject.h"
+
+#include <QTest>
+
+#include <atspi/atspi.h>
+
+#include <algorithm>
+#include <functional>
+#include <optional>
+
+namespace {
+
+const QString apiKey = QStringLiteral("e2e-gemini-key-7f3a");
+const QString reply = QStringLiteral("Thanks for waiting, the report goes out on Friday.");
+const QString idea = QStringLiteral("tell them report friday");
+
+bool waitFor(const std::function<bool()> &condition, int timeoutMs = 10000)
+{
+    return QTest::qWaitFor(condition, timeoutMs);
+}
+
+QString describe(const QList<ShownElement> &elements)
+{
+    QStringList lines;
+    for (const ShownElement &element : elements)
+        lines << QStringLiteral("%1 \"%2\"").arg(element.role).arg(element.name);
+    return lines.join(QLatin1Char('|'));
+}
+
+void clickAt(const QRect &frame)
+{
+    Desktop::xdotool({QStringLiteral("mousemove"), QString::number(frame.center().x()),
+                      QString::number(frame.center().y()), QStringLiteral("click"), QStringLiteral("1")});
+}
+
+class SettingsE2E : public SessionFixture
+{
+protected:
+    // The first element on screen with one of `roles` whose name contains
+    // `name`, once there is one.
+    std::optional<ShownElement> waitForElement(std::initializer_list<AtspiRole> roles, const QString &name = {})
+    {
+        std::optional<ShownElement> found;
+        waitFor([&] {
+            for (const ShownElement &element : app.shownElements()) {
+                const bool roleMatches =
+                    std::any_of(roles.begin(), roles.end(), [&](AtspiRole role) { return int(role) == element.role; });
+                if (roleMatches && element.name.contains(name) && !element.frame.isEmpty()) {
+                    found = element;
+                    return true;
+                }
+            }
+            return false;
+        });
+        return found;
+    }
+
+    bool shows(const QString &text)
+    {
+        return waitFor([&] { return app.shownTexts().join(QLatin1Char('\n')).contains(text); });
+    }
+
+    // Whether the server took a request to a path starting with `path`
+    // with the key it expects.
+    bool serverAccepted(const QString &method, const QString &path)
+    {
+        return waitFor([&] {
+            const QStringList requests = gemini.requests();
+            return std::any_of(requests.cbegin(), requests.cend(), [&](const QString &line) {
+                return line.startsWith(method + QLatin1Char(' ') + path) && line.endsWith(QStringLiteral(" accepted"));
+            });
+        });
+    }
+
+    GeminiServer gemini{reply, apiKey};
+    VarneloApp app;
+};
+
+TEST_F(SettingsE2E, GeminiChosenInSettingsAnswersTheCheckAndThePanel)
+{
+    ASSERT_FALSE(gemini.baseURL().isEmpty()) << "the Gemini stand-in did not start";
+    app.setEnvironmentVariable(QStringLiteral("VARNELO_GEMINI_BASE_URL"), gemini.baseURL().toString());
+    ASSERT_TRUE(app.start());
+
+    ASSERT_EQ(app.run({QStringLiteral("settings")}), 0) << app.lastOutput().toStdString();
+    ASSERT_TRUE(waitFor([&] { return app.visibleWindow(QStringLiteral("AI")) != 0; })) << "no settings window";
+
+    // The AI picker starts on the office server; Gemini is chosen from its list.
+    const auto picker = waitForElement({ATSPI_ROLE_COMBO_BOX}, QStringLiteral("Office server"));
+    ASSERT_TRUE(picker) << describe(app.shownElements()).toStdString();
+    clickAt(picker->frame);
+    const auto geminiOption = waitForElement({ATSPI_ROLE_LIST_ITEM, ATSPI_ROLE_MENU_ITEM, ATSPI_ROLE_PUSH_BUTTON,
+                                              ATSPI_ROLE_CHECK_BOX, ATSPI_ROLE_RADIO_BUTTON},
+                                             QStringLiteral("Google Gemini (internet)"));
+    ASSERT_TRUE(geminiOption) << describe(app.shownElements()).toStdString();
+    clickAt(geminiOption->frame);
+    ASSERT_TRUE(waitForElement({ATSPI_ROLE_COMBO_BOX}, QStringLiteral("Google Gemini (internet)")))
+        << describe(app.shownElements()).toStdString();
+    // Without a key the check asks for one.
+    EXPECT_TRUE(shows(QStringLiteral("Enter an API key"))) << app.shownTexts().join(QLatin1Char('|')).toStdString();
+
+    const auto keyField = waitForElement({ATSPI_ROLE_PASSWORD_TEXT, ATSPI_ROLE_ENTRY});
+    ASSERT_TRUE(keyField) << describe(app.shownElements()).toStdString();
+    clickAt(keyField->frame);
+    Desktop::xdotool({QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("20"), apiKey});
+
+    const auto check = waitForElement({ATSPI_ROLE_PUSH_BUTTON}, QStringLiteral("Check Connection"));
+    ASSERT_TRUE(check) << describe(app.shownElements()).toStdString();
+    clickAt(check->frame);
+    EXPECT_TRUE(shows(QStringLiteral("\u2713 Gemini connected")))
+        << app.shownTexts().join(QLatin1Char('|')).toStdString();
+    EXPECT_TRUE(serverAccepted(QStringLiteral("GET"), QStringLiteral("/v1beta/models/")))
+        << gemini.requests().join(QLatin1Char('|')).toStdString();
+    QTest::qWait(300);
+    Desktop::screenshot(QStringLiteral("settings-gemini-connected"));
+
+    // The panel writes with Gemini now.
+    auto editor = Subject::editor(QStringLiteral("Note"), QString());
+    ASSERT_TRUE(editor->waitForWindow());
+    ASSERT_TRUE(editor->activate());
+    ASSERT_EQ(app.run({QStringLiteral("toggle")}), 0) << app.lastOutput().toStdString();
+    quint64 panel = 0;
+    ASSERT_TRUE(waitFor([&] { return (panel = app.visibleWindow(QStringLiteral("Varnelo"))) != 0; }))
+        << "varnelo toggle did not open the panel";
+    ASSERT_TRUE(waitFor([&] {
+        return Desktop::xdotoolOutput({QStringLiteral("getactivewindow")}).trimmed().toULongLong() == panel;
+    })) << "the panel did not take the keyboard";
+    Desktop::xdotool({QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("20"), idea});
+    Desktop::xdotool({QStringLiteral("key"), QStringLiteral("Return")});
+
+    EXPECT_TRUE(serverAccepted(QStringLiteral("POST"), QStringLiteral("/v1beta/openai/chat/completions")))
+        << gemini.requests().join(QLatin1Char('|')).toStdString();
+    EXPECT_TRUE(shows(reply)) << app.shownTexts().join(QLatin1Char('|')).toStdString();
+    QTest::qWait(500);
+    Desktop::screenshot(QStringLiteral("settings-gemini-panel-result"));
+}
+
+} // namespace
