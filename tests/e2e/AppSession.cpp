@@ -235,6 +235,11 @@ void collectElements(AtspiAccessible *accessible, QList<ShownElement> &elements,
         g_clear_error(&error);
         g_object_unref(component);
     }
+    if (AtspiStateSet *states = atspi_accessible_get_state_set(accessible)) {
+        element.showing = atspi_state_set_contains(states, ATSPI_STATE_SHOWING)
+                          && atspi_state_set_contains(states, ATSPI_STATE_VISIBLE);
+        g_object_unref(states);
+    }
     elements << element;
     const gint children = atspi_accessible_get_child_count(accessible, &error);
     g_clear_error(&error);

@@ -32,6 +32,7 @@ struct ShownElement
     int role = 0; // an AtspiRole
     QString name;
     QRect frame;  // on the screen
+    bool showing = false;
 };
 
 // The loopback stand-in for Google's Gemini API (varnelo-test-server's

@@ -30,7 +30,14 @@ QString describe(const QList<ShownElement> &elements)
 {
     QStringList lines;
     for (const ShownElement &element : elements)
-        lines << QStringLiteral("%1 \"%2\"").arg(element.role).arg(element.name);
+        lines << QStringLiteral("%1 \"%2\" %3,%4 %5x%6%7")
+                     .arg(element.role)
+                     .arg(element.name)
+                     .arg(element.frame.x())
+                     .arg(element.frame.y())
+                     .arg(element.frame.width())
+                     .arg(element.frame.height())
+                     .arg(element.showing ? QString() : QStringLiteral(" hidden"));
     return lines.join(QLatin1Char('|'));
 }
 
@@ -52,7 +59,7 @@ protected:
             for (const ShownElement &element : app.shownElements()) {
                 const bool roleMatches =
                     std::any_of(roles.begin(), roles.end(), [&](AtspiRole role) { return int(role) == element.role; });
-                if (roleMatches && element.name.contains(name) && !element.frame.isEmpty()) {
+                if (roleMatches && element.showing && element.name.contains(name) && !element.frame.isEmpty()) {
                     found = element;
                     return true;
                 }
@@ -106,9 +113,8 @@ TEST_F(SettingsE2E, GeminiChosenInSettingsAnswersTheCheckAndThePanel)
     // Without a key the check asks for one.
     EXPECT_TRUE(shows(QStringLiteral("Enter an API key"))) << app.shownTexts().join(QLatin1Char('|')).toStdString();
 
-    const auto keyField = waitForElement({ATSPI_ROLE_PASSWORD_TEXT, ATSPI_ROLE_ENTRY});
-    ASSERT_TRUE(keyField) << describe(app.shownElements()).toStdString();
-    clickAt(keyField->frame);
+    // The key field follows the picker.
+    Desktop::xdotool({QStringLiteral("key"), QStringLiteral("Tab")});
     Desktop::xdotool({QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("20"), apiKey});
 
     const auto check = waitForElement({ATSPI_ROLE_PUSH_BUTTON}, QStringLiteral("Check Connection"));
