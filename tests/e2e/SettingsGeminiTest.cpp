@@ -7,6 +7,8 @@
 #include "SessionFixture.h"
 #include "Subject.h"
 
+#include <QDir>
+#include <QProcess>
 #include <QTest>
 
 #include <atspi/atspi.h>
@@ -47,9 +49,51 @@ void clickAt(const QRect &frame)
                       QString::number(frame.center().y()), QStringLiteral("click"), QStringLiteral("1")});
 }
 
+bool keyringAnswers()
+{
+    QProcess query;
+    query.start(QStringLiteral("dbus-send"),
+                {QStringLiteral("--session"), QStringLiteral("--print-reply"), QStringLiteral("--dest=org.freedesktop.DBus"),
+                 QStringLiteral("/org/freedesktop/DBus"), QStringLiteral("org.freedesktop.DBus.NameHasOwner"),
+                 QStringLiteral("string:org.freedesktop.secrets")});
+    return query.waitForFinished(5000) && query.readAllStandardOutput().contains("boolean true");
+}
+
 class SettingsE2E : public SessionFixture
 {
 protected:
+    // A person's desktop has its keyring unlocked at login: a fresh one,
+    // unlocked with a known password, answers on this session's bus.
+    void SetUp() override
+    {
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        for (const char *folder : {"home", "data", "config"}) {
+            const QString path = app.folder() + QStringLiteral("/keyring-") + QString::fromLatin1(folder);
+            QDir().mkpath(path);
+            environment.insert(QString::fromLatin1(folder) == QStringLiteral("home") ? QStringLiteral("HOME")
+                               : QString::fromLatin1(folder) == QStringLiteral("data") ? QStringLiteral("XDG_DATA_HOME")
+                                                                                       : QStringLiteral("XDG_CONFIG_HOME"),
+                               path);
+        }
+        keyring.setProcessEnvironment(environment);
+        keyring.start(QStringLiteral("timeout"),
+                      {QStringLiteral("150"), QStringLiteral("gnome-keyring-daemon"), QStringLiteral("--foreground"),
+                       QStringLiteral("--unlock"), QStringLiteral("--components=secrets")});
+        ASSERT_TRUE(keyring.waitForStarted(5000)) << "gnome-keyring-daemon did not start";
+        keyring.write("e2e-keyring-password");
+        keyring.closeWriteChannel();
+        ASSERT_TRUE(waitFor(keyringAnswers, 15000)) << "the keyring did not answer";
+    }
+
+    void TearDown() override
+    {
+        keyring.terminate();
+        if (!keyring.waitForFinished(3000)) {
+            keyring.kill();
+            keyring.waitForFinished(3000);
+        }
+    }
+
     // The first element on screen with one of `roles` whose name contains
     // `name`, once there is one.
     std::optional<ShownElement> waitForElement(std::initializer_list<AtspiRole> roles, const QString &name = {})
@@ -88,6 +132,7 @@ protected:
 
     GeminiServer gemini{reply, apiKey};
     VarneloApp app;
+    QProcess keyring;
 };
 
 TEST_F(SettingsE2E, GeminiChosenInSettingsAnswersTheCheckAndThePanel)
