@@ -15,6 +15,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <utility>
 #include <optional>
 
 namespace {
@@ -53,8 +54,9 @@ bool keyringAnswers()
 {
     QProcess query;
     query.start(QStringLiteral("dbus-send"),
-                {QStringLiteral("--session"), QStringLiteral("--print-reply"), QStringLiteral("--dest=org.freedesktop.DBus"),
-                 QStringLiteral("/org/freedesktop/DBus"), QStringLiteral("org.freedesktop.DBus.NameHasOwner"),
+                {QStringLiteral("--session"), QStringLiteral("--print-reply"),
+                 QStringLiteral("--dest=org.freedesktop.DBus"), QStringLiteral("/org/freedesktop/DBus"),
+                 QStringLiteral("org.freedesktop.DBus.NameHasOwner"),
                  QStringLiteral("string:org.freedesktop.secrets")});
     return query.waitForFinished(5000) && query.readAllStandardOutput().contains("boolean true");
 }
@@ -67,13 +69,12 @@ protected:
     void SetUp() override
     {
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        for (const char *folder : {"home", "data", "config"}) {
-            const QString path = app.folder() + QStringLiteral("/keyring-") + QString::fromLatin1(folder);
+        const std::pair<const char *, const char *> folders[] = {
+            {"HOME", "keyring-home"}, {"XDG_DATA_HOME", "keyring-data"}, {"XDG_CONFIG_HOME", "keyring-config"}};
+        for (const auto &[variable, folder] : folders) {
+            const QString path = app.folder() + QLatin1Char('/') + QString::fromLatin1(folder);
             QDir().mkpath(path);
-            environment.insert(QString::fromLatin1(folder) == QStringLiteral("home") ? QStringLiteral("HOME")
-                               : QString::fromLatin1(folder) == QStringLiteral("data") ? QStringLiteral("XDG_DATA_HOME")
-                                                                                       : QStringLiteral("XDG_CONFIG_HOME"),
-                               path);
+            environment.insert(QString::fromLatin1(variable), path);
         }
         keyring.setProcessEnvironment(environment);
         keyring.start(QStringLiteral("timeout"),
