@@ -4,9 +4,10 @@
 #include "AccountJob.h"
 #include "Config.h"
 
-SignInViewModel::SignInViewModel(const Account &account, QObject *parent)
+SignInViewModel::SignInViewModel(const Account &account, QString hotkey, QObject *parent)
     : QObject(parent)
     , m_account(account)
+    , m_hotkey(std::move(hotkey))
     , m_email(Config::accountEmail())
 {
 }

@@ -26,6 +26,7 @@ class SignInViewModel : public QObject
     // "email", "code" or empty: the field that should have the keyboard focus.
     Q_PROPERTY(QString focus READ focus NOTIFY focusChanged FINAL)
     Q_PROPERTY(QString title READ title NOTIFY stepChanged FINAL)
+    Q_PROPERTY(QString hotkey READ hotkey CONSTANT FINAL)
     Q_PROPERTY(QString subtitle READ subtitle NOTIFY subtitleChanged FINAL)
     Q_PROPERTY(QString sendTitle READ sendTitle NOTIFY busyChanged FINAL)
     Q_PROPERTY(QString verifyTitle READ verifyTitle NOTIFY busyChanged FINAL)
@@ -38,7 +39,8 @@ public:
     static constexpr int codeLength = 6;
 
     // `account` must outlive the model.
-    explicit SignInViewModel(const Account &account, QObject *parent = nullptr);
+    // `hotkey` names the key the closing hint asks the user to double-tap.
+    SignInViewModel(const Account &account, QString hotkey, QObject *parent = nullptr);
     ~SignInViewModel() override;
 
     // Trimmed of blanks, it holds "@" and the last non-empty piece after an
@@ -60,6 +62,7 @@ public:
     bool linkSignedIn() const { return m_linkSignedIn; }
     QString focus() const { return m_focus; }
     QString title() const;
+    QString hotkey() const { return m_hotkey; }
     QString subtitle() const;
     QString sendTitle() const;
     QString verifyTitle() const;
@@ -102,6 +105,7 @@ private:
     QString trimmedEmail() const { return m_email.trimmed(); }
 
     const Account &m_account;
+    const QString m_hotkey;
     QString m_email;
     QString m_code;
     bool m_codeSent = false;

@@ -264,6 +264,7 @@ SettingsServices AppDelegate::services()
     services.permission = m_permission.get();
     services.workspace = &m_platform.workspace();
     services.loginItem = &m_platform.loginItem();
+    services.terms = m_platform.terms();
     QPointer<AppDelegate> self(this);
     services.checkForUpdates = [self] {
         if (self)

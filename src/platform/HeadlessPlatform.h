@@ -26,6 +26,8 @@ public:
     SystemInfo &systemInfo() override;
     LoginItem &loginItem() override;
     QString sessionKind() const override;
+    // A Linux session without X11 still names Control as the hotkey.
+    DesktopTerms terms() const override { return DesktopTerms::controlKey(); }
     QString unavailableReason() const override;
 
 private:

@@ -16,6 +16,11 @@ std::unique_ptr<Platform> Platform::create()
 #endif
 }
 
+DesktopTerms Platform::terms() const
+{
+    return DesktopTerms::commandKey();
+}
+
 WindowHints &Platform::windowHints()
 {
     static WindowHints none;

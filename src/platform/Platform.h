@@ -1,5 +1,7 @@
 #pragma once
 
+#include "DesktopTerms.h"
+
 #include <QString>
 
 #include <memory>
@@ -41,6 +43,8 @@ public:
     virtual LoginItem &loginItem() = 0;
     // Hints for Varnelo's own windows; the base implementation changes nothing.
     virtual WindowHints &windowHints();
+    // How Varnelo's texts name this desktop's hotkey and tray.
+    virtual DesktopTerms terms() const;
 
     // "x11", "wayland" or "none": the kind of desktop session this platform serves.
     virtual QString sessionKind() const = 0;

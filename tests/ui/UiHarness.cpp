@@ -72,6 +72,7 @@ void UiHarness::reset(bool accountOnly)
     m_account = std::make_unique<Account>(*m_platform);
     m_permission = std::make_unique<AccessibilityPermission>(*m_platform, false);
     m_updateChecks = 0;
+    m_terms = DesktopTerms::commandKey();
     m_signedOut = 0;
     qunsetenv("VARNELO_GEMINI_BASE_URL");
     qunsetenv("VARNELO_XAI_BASE_URL");
@@ -217,6 +218,7 @@ SettingsServices UiHarness::services()
     services.workspace = &m_platform->workspace();
     services.loginItem = &m_platform->loginItem();
     services.checkForUpdates = [this] { ++m_updateChecks; };
+    services.terms = m_terms;
     return services;
 }
 
@@ -261,13 +263,19 @@ QObject *UiHarness::makeController(int page, bool shown)
 
 QObject *UiHarness::makeSignIn()
 {
-    return new SignInViewModel(*m_account, m_models);
+    return new SignInViewModel(*m_account, m_terms.hotkey, m_models);
 }
 
 void UiHarness::setTrusted(bool trusted)
 {
     m_platform->trust().trusted = trusted;
     m_platform->trust().postEvents = trusted;
+}
+
+void UiHarness::useControlKeyDesktop()
+{
+    m_terms = DesktopTerms::controlKey();
+    m_platform->trust().texts.resetLabel.clear();
 }
 
 QStringList UiHarness::trustLog() const

@@ -4,6 +4,8 @@
 #include <QStringList>
 #include <QVariant>
 
+#include "DesktopTerms.h"
+
 #include <memory>
 
 class AccessibilityPermission;
@@ -73,6 +75,9 @@ public:
 
     // The platform.
     Q_INVOKABLE void setTrusted(bool trusted);
+    // The words of a Linux desktop: Control as the hotkey, a tray, and no
+    // permission entry to reset. Windows made afterwards use them.
+    Q_INVOKABLE void useControlKeyDesktop();
     Q_INVOKABLE QStringList trustLog() const;
     Q_INVOKABLE QStringList openedURLs() const;
     Q_INVOKABLE void refuseLoginItem(const QString &reason);
@@ -99,5 +104,6 @@ private:
     std::unique_ptr<SettingsWindow> m_settingsWindow;
     std::unique_ptr<SignInWindow> m_signInWindow;
     int m_updateChecks = 0;
+    DesktopTerms m_terms = DesktopTerms::commandKey();
     int m_signedOut = 0;
 };

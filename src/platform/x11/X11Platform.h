@@ -29,6 +29,7 @@ public:
     SystemInfo &systemInfo() override;
     LoginItem &loginItem() override;
     WindowHints &windowHints() override;
+    DesktopTerms terms() const override { return DesktopTerms::controlKey(); }
     QString sessionKind() const override { return QStringLiteral("x11"); }
 
     DesktopAccessibilityTrust &desktopTrust();

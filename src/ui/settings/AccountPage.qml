@@ -111,7 +111,7 @@ FormPage {
     FormSection {
         footer: page.content.footer
         FormRow {
-            label: "Sign out of Varnelo on this Mac"
+            label: "Sign out of Varnelo on " + page.view.terms.thisComputer
             PushButton {
                 objectName: "accountSignOutButton"
                 text: "Sign Out"

@@ -76,9 +76,9 @@ FormPage {
     FormSection {
         header: "Write with Varnelo"
         FormItem { Step { number: 1; text: "Click in any text box: a chat, an email or a document." } }
-        FormItem { Step { number: 2; text: "Tap ⌘ (Command) twice quickly. The Varnelo panel opens." } }
+        FormItem { Step { number: 2; text: "Tap " + page.help.terms.hotkeyName + " twice quickly. The Varnelo panel opens." } }
         FormItem { Step { number: 3; text: "Type what you want to say in Banglish, Bangla or English, then press Return." } }
-        FormItem { Step { number: 4; text: "Press ⌘ + Return (or click Use) to paste the result into the text box." } }
+        FormItem { Step { number: 4; text: "Press " + page.help.terms.useShortcut + " (or click Use) to paste the result into the text box." } }
     }
 
     FormSection {
@@ -86,13 +86,13 @@ FormPage {
         FormItem {
             Feature {
                 symbol: "pencil"; title: "Rewrite your text"
-                text: "Select your own text and tap ⌘⌘. Use replaces the selection with the new text."
+                text: "Select your own text and tap " + page.help.terms.doubleTap + ". Use replaces the selection with the new text."
             }
         }
         FormItem {
             Feature {
                 symbol: "bubble.left.and.bubble.right"; title: "Understand and reply"
-                text: "Select a message someone sent you and tap ⌘⌘ to see its meaning. Type your reply idea, or press Return with an empty box for a suggested reply. Copy puts it on the clipboard; paste it with ⌘V."
+                text: "Select a message someone sent you and tap " + page.help.terms.doubleTap + " to see its meaning. Type your reply idea, or press Return with an empty box for a suggested reply. Copy puts it on the clipboard; paste it with " + page.help.terms.pasteShortcut + "."
             }
         }
         FormItem {
@@ -107,19 +107,19 @@ FormPage {
         header: "Good to know"
         FormItem {
             Feature {
-                symbol: "menubar.rectangle"; title: "Find Varnelo in the menu bar"
-                text: "Varnelo runs in the menu bar at the top of the screen, not in the Dock. Click its icon for Settings and Quit."
+                symbol: "menubar.rectangle"; title: "Find Varnelo in the " + page.help.terms.iconPlace
+                text: page.help.terms.whereItRuns
             }
         }
         FormItem {
             Feature {
                 symbol: "escape"; title: "Close the panel"
-                text: "Press Esc from any app, or click Cancel. Tap ⌘⌘ again to bring the open panel back."
+                text: "Press Esc from any app, or click Cancel. Tap " + page.help.terms.doubleTap + " again to bring the open panel back."
             }
         }
         FormItem {
             Feature {
-                symbol: "exclamationmark.triangle"; title: "⚠︎ in the menu bar"
+                symbol: "exclamationmark.triangle"; title: "⚠︎ in the " + page.help.terms.iconPlace
                 text: "The AI can't be reached. Check your internet connection."
             }
         }
@@ -143,8 +143,8 @@ FormPage {
         FormRow {
             objectName: "permissionOpenRow"
             visible: !page.help.trusted
-            label: "⌘⌘ does nothing?"
-            detail: "Turn on Varnelo in System Settings › Privacy & Security › Accessibility."
+            label: page.help.terms.doubleTap + " does nothing?"
+            detail: page.help.terms.permissionHelp
             PushButton {
                 objectName: "openSettingsButton"
                 text: "Open Settings"
@@ -153,7 +153,7 @@ FormPage {
         }
         FormRow {
             objectName: "permissionResetRow"
-            visible: !page.help.trusted
+            visible: !page.help.trusted && page.help.canReset
             label: "Already on but still asking?"
             detail: "Click Reset, then turn Varnelo on again in Accessibility."
             PushButton {

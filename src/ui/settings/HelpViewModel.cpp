@@ -15,6 +15,11 @@ HelpViewModel::HelpViewModel(SettingsServices services, QObject *parent)
     connect(&m_timer, &QTimer::timeout, this, &HelpViewModel::refresh);
 }
 
+bool HelpViewModel::canReset() const
+{
+    return !m_services.permission || !m_services.permission->texts().resetLabel.isEmpty();
+}
+
 QUrl HelpViewModel::guideURL(const QString &accountURL)
 {
     QString base = SettingsView::trimmedOfSpacesAndTabs(accountURL);

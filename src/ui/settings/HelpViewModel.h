@@ -19,6 +19,10 @@ class HelpViewModel : public QObject
     Q_PROPERTY(bool trusted READ trusted NOTIFY trustedChanged FINAL)
     // While true the permission is asked every second.
     Q_PROPERTY(bool active READ active WRITE setActive NOTIFY activeChanged FINAL)
+    // How the guide names the hotkey and the tray on this desktop.
+    Q_PROPERTY(QVariantMap terms READ terms CONSTANT FINAL)
+    // Whether this desktop has a permission entry that "Reset" can reset.
+    Q_PROPERTY(bool canReset READ canReset CONSTANT FINAL)
 
 public:
     static constexpr int trustCheckIntervalMs = 1000;
@@ -31,6 +35,8 @@ public:
 
     bool trusted() const { return m_trusted; }
     bool active() const { return m_timer.isActive(); }
+    QVariantMap terms() const { return m_services.terms.toMap(); }
+    bool canReset() const;
     void setActive(bool active);
 
     // "Open Settings": asks for the permission and opens the platform's settings.

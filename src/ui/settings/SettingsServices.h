@@ -2,6 +2,8 @@
 
 #include <functional>
 
+#include "DesktopTerms.h"
+
 class Account;
 class AccessibilityPermission;
 class LoginItem;
@@ -17,4 +19,6 @@ struct SettingsServices
     LoginItem *loginItem = nullptr;
     // "Check Now…": a user-initiated update check. Empty: the button does nothing.
     std::function<void()> checkForUpdates;
+    // How the texts name the hotkey and the tray.
+    DesktopTerms terms = DesktopTerms::commandKey();
 };

@@ -26,6 +26,8 @@ class SettingsView : public QObject
     // "account", "billing", "general" or "help".
     Q_PROPERTY(QString pageName READ pageName CONSTANT FINAL)
     Q_PROPERTY(bool accountOnly READ accountOnly CONSTANT FINAL)
+    // How the texts name the hotkey and the tray on this desktop.
+    Q_PROPERTY(QVariantMap terms READ terms CONSTANT FINAL)
     Q_PROPERTY(QString provider READ provider WRITE setProvider NOTIFY providerChanged FINAL)
     Q_PROPERTY(QString model READ model WRITE setModel NOTIFY modelChanged FINAL)
     Q_PROPERTY(QString url READ url WRITE setUrl NOTIFY urlChanged FINAL)
@@ -86,6 +88,7 @@ public:
     SettingsPage::Value page() const { return m_page; }
     QString pageName() const;
     bool accountOnly() const { return m_accountOnly; }
+    QVariantMap terms() const { return m_services.terms.toMap(); }
     QString provider() const { return m_provider; }
     void setProvider(const QString &provider);
     QString model() const { return m_model; }

@@ -56,7 +56,7 @@ Rectangle {
         Label {
             Layout.alignment: Qt.AlignHCenter
             Layout.topMargin: 18
-            text: "Double-tap ⌘ in any app to start writing."
+            text: "Double-tap " + root.model.hotkey + " in any app to start writing."
             color: Theme.text
             font.pixelSize: 13
         }

@@ -41,7 +41,7 @@ void SignInWindow::open()
     // Fresh content: the old view state, and any wait for a link, go with it.
     m_view->setSource(QUrl());
     delete m_model;
-    m_model = new SignInViewModel(*m_services.account, this);
+    m_model = new SignInViewModel(*m_services.account, m_services.terms.hotkey, this);
     connect(m_model, &SignInViewModel::closeRequested, this, &SignInWindow::hide);
     m_view->setInitialProperties({{QStringLiteral("model"), QVariant::fromValue<QObject *>(m_model)}});
     m_view->setSource(SettingsQml::file("SignInView.qml"));

@@ -31,6 +31,7 @@ public:
         ++paneOpenings;
         log << QStringLiteral("pane");
     }
+    PermissionTexts permissionTexts() const override { return texts; }
 
     bool trusted = false;
     bool postEvents = false;
@@ -40,4 +41,5 @@ public:
     int paneOpenings = 0;
     // Every request, reset and opening, in order.
     QStringList log;
+    PermissionTexts texts = PermissionTexts::systemSettings();
 };

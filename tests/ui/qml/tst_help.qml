@@ -18,6 +18,23 @@ SettingsTestCase {
             verify(shows(content, text), text)
     }
 
+    // A Linux desktop: Control is the hotkey, the icon is in the tray, and with
+    // no permission entry to reset there is no Reset row.
+    function test_guide_on_a_control_key_desktop() {
+        harness.useControlKeyDesktop()
+        const content = openSettings(3, true, true)
+        for (const text of ["Tap Ctrl (Control) twice quickly. The Varnelo panel opens.",
+                            "Press Ctrl + Return (or click Use) to paste the result into the text box.",
+                            "Select your own text and tap Ctrl Ctrl. Use replaces the selection with the new text.",
+                            "Find Varnelo in the tray", "⚠︎ in the tray", "Ctrl Ctrl does nothing?",
+                            "Press Esc from any app, or click Cancel. Tap Ctrl Ctrl again to bring the open panel back."])
+            verify(shows(content, text), text)
+        for (const word of ["⌘", "menu bar", "System Settings", "Dock"])
+            verify(!texts(content).some(text => text.includes(word)), word)
+        verify(child(content, "permissionOpenRow").visible)
+        verify(!child(content, "permissionResetRow").visible)
+    }
+
     function test_permission_state_follows_within_a_second() {
         const content = openSettings(3)
         verify(child(content, "permissionOpenRow").visible)
