@@ -112,8 +112,22 @@ Item {
     }
 
     function takeFocus() {
+        // A hidden window keeps no focused field: its cursor would blink,
+        // and wake the program, all day long.
+        if (!field.Window.window || !field.Window.window.visible)
+            return
         editor.forceActiveFocus()
         editor.cursorPosition = editor.length
+    }
+
+    Connections {
+        target: field.Window.window
+        function onVisibleChanged() {
+            if (field.Window.window.visible)
+                Qt.callLater(field.takeFocus)
+            else
+                editor.focus = false
+        }
     }
 
     onTextChanged: showOwnerText()
