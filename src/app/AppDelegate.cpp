@@ -40,21 +40,6 @@
 
 namespace {
 
-QString providerName(Config::Provider provider)
-{
-    switch (provider) {
-    case Config::Provider::ollama:
-        return QStringLiteral("Office server");
-    case Config::Provider::gemini:
-        return QStringLiteral("Gemini");
-    case Config::Provider::grok:
-        return QStringLiteral("Grok");
-    case Config::Provider::account:
-        return QStringLiteral("Varnelo");
-    }
-    return {};
-}
-
 // The one line Varnelo writes to its log.
 void logLine(const QString &line)
 {
@@ -479,7 +464,7 @@ void AppDelegate::refreshStatus()
     connect(check, &ConnectionCheck::finished, this, [this, check](bool online) {
         check->deleteLater();
         m_vm->setServerOnline(online);
-        const QString name = providerName(Config::currentProvider());
+        const QString name = Config::statusName(Config::currentProvider());
         m_statusItem->serverItem->setText(online ? QStringLiteral("\u25CF ") + name + QStringLiteral(": ready")
                                                  : QStringLiteral("\u25CB ") + name
                                                        + QStringLiteral(": not connected"));

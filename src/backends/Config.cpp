@@ -49,6 +49,17 @@ QString rawValue(Provider provider)
     return {};
 }
 
+QString statusName(Provider provider)
+{
+    switch (provider) {
+    case Provider::ollama: return QStringLiteral("Office server");
+    case Provider::gemini: return QStringLiteral("Gemini");
+    case Provider::grok: return QStringLiteral("Grok");
+    case Provider::account: return QStringLiteral("Varnelo");
+    }
+    return {};
+}
+
 std::optional<Provider> providerFromRaw(const QString &raw)
 {
     for (Provider p : {Provider::ollama, Provider::gemini, Provider::grok, Provider::account}) {

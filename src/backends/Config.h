@@ -21,6 +21,8 @@ enum class Provider { ollama, gemini, grok, account };
 
 // The raw value a provider is stored under ("ollama", "gemini", ...).
 QString rawValue(Provider provider);
+// The backend's short name in status texts: "Office server", "Gemini", "Grok", "Varnelo".
+QString statusName(Provider provider);
 // The provider for an exact raw value; any other text (a capital letter
 // included) is no provider.
 std::optional<Provider> providerFromRaw(const QString &raw);

@@ -9,22 +9,6 @@
 #include "ModelListJob.h"
 #include "OllamaClient.h"
 
-namespace {
-
-// The backend's name as the status line of the menu shows it.
-QString statusName(Config::Provider provider)
-{
-    switch (provider) {
-    case Config::Provider::ollama: return QStringLiteral("Office server");
-    case Config::Provider::gemini: return QStringLiteral("Gemini");
-    case Config::Provider::grok: return QStringLiteral("Grok");
-    case Config::Provider::account: return QStringLiteral("Varnelo");
-    }
-    return {};
-}
-
-} // namespace
-
 BackendCommand::BackendCommand(QString command, QObject *parent)
     : QObject(parent)
     , m_command(std::move(command))
@@ -41,7 +25,7 @@ void BackendCommand::start(const QStringList &args)
     Arguments::parse(args, {}).expectAtMost(0, m_command);
 
     if (m_command == QStringLiteral("check")) {
-        const QString name = statusName(Config::currentProvider());
+        const QString name = Config::statusName(Config::currentProvider());
         ConnectionCheck *check = Backends::checkCurrent(this);
         connect(check, &ConnectionCheck::finished, this, [this, name](bool online) {
             Console::outLine(online ? QStringLiteral("\u25CF ") + name + QStringLiteral(": ready")

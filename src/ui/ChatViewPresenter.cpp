@@ -18,21 +18,6 @@ bool blank(const QString &text)
     return text.trimmed().isEmpty();
 }
 
-QString backendName()
-{
-    switch (Config::currentProvider()) {
-    case Config::Provider::gemini:
-        return QStringLiteral("Gemini");
-    case Config::Provider::grok:
-        return QStringLiteral("Grok");
-    case Config::Provider::account:
-        return QStringLiteral("Varnelo");
-    case Config::Provider::ollama:
-        break;
-    }
-    return QStringLiteral("Office server");
-}
-
 } // namespace
 
 ChatViewPresenter::ChatViewPresenter(ChatViewModel &model, UrlOpener openUrl, QObject *parent)
@@ -155,8 +140,8 @@ QString ChatViewPresenter::statusState() const
 QString ChatViewPresenter::statusHelp() const
 {
     if (m_model.serverOnline() == false)
-        return QStringLiteral("Can't connect to ") + backendName();
-    return backendName();
+        return QStringLiteral("Can't connect to ") + Config::statusName(Config::currentProvider());
+    return Config::statusName(Config::currentProvider());
 }
 
 bool ChatViewPresenter::showsModelMenu() const { return !Config::accountOnly(); }
