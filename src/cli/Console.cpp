@@ -1,26 +1,49 @@
 #include "Console.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <string>
+
+namespace {
+
+// Writes the text as UTF-8 a slice at a time, so that a long answer is never
+// held a second time, whole, in another encoding. A slice never ends between
+// the two halves of a surrogate pair, so the bytes are those of the whole
+// text converted at once.
+void write(QStringView text, std::FILE *stream)
+{
+    constexpr qsizetype sliceSize = 16 * 1024;
+    while (!text.isEmpty()) {
+        qsizetype size = std::min(sliceSize, text.size());
+        if (size < text.size() && text.at(size - 1).isHighSurrogate() && text.at(size).isLowSurrogate())
+            --size;
+        const QByteArray bytes = text.first(size).toUtf8();
+        std::fwrite(bytes.constData(), 1, static_cast<size_t>(bytes.size()), stream);
+        text = text.sliced(size);
+    }
+}
+
+} // namespace
 
 namespace Console {
 
 void out(const QString &text)
 {
-    const QByteArray bytes = text.toUtf8();
-    std::fwrite(bytes.constData(), 1, static_cast<size_t>(bytes.size()), stdout);
+    write(text, stdout);
     std::fflush(stdout);
 }
 
 void outLine(const QString &text)
 {
-    out(text + QLatin1Char('\n'));
+    write(text, stdout);
+    std::fputc('\n', stdout);
+    std::fflush(stdout);
 }
 
 void errLine(const QString &text)
 {
-    const QByteArray bytes = (text + QLatin1Char('\n')).toUtf8();
-    std::fwrite(bytes.constData(), 1, static_cast<size_t>(bytes.size()), stderr);
+    write(text, stderr);
+    std::fputc('\n', stderr);
     std::fflush(stderr);
 }
 

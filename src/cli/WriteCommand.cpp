@@ -14,6 +14,8 @@
 
 #include <QJsonDocument>
 
+#include <utility>
+
 namespace {
 
 QString rewriteName() { return QStringLiteral("rewrite"); }
@@ -126,8 +128,10 @@ void WriteCommand::send(const ChatMessages &messages, const QString &kind, bool 
     });
     connect(job, &StreamJob::finished, this, [this, showStream] {
         // A rewrite or reply is cleaned like the panel's result; an
-        // explanation is only trimmed.
-        const QString text = m_command == explainName() ? m_text.trimmed() : cleanOutput(m_text);
+        // explanation is only trimmed. The answer is handed over rather than
+        // copied, so a long one is held once.
+        QString answer = std::exchange(m_text, QString());
+        const QString text = m_command == explainName() ? std::move(answer).trimmed() : cleanOutput(std::move(answer));
         if (showStream)
             Console::out(QStringLiteral("\n\n"));
         // An answer without a word in it (every line unreadable, or only

@@ -28,11 +28,14 @@ const QRegularExpression &closingFence()
 // Step 4: the text without its first and last user-perceived characters when
 // both are a straight double quote, the text has more than one of them and
 // the inside has no straight double quote; otherwise the text unchanged.
-QString withoutSurroundingQuotes(const QString &text)
+void removeSurroundingQuotes(QString &text)
 {
     const QChar quote = QLatin1Char('"');
     if (text.size() < 2 || text.front() != quote || text.back() != quote)
-        return text;
+        return;
+    const QStringView inner = QStringView(text).mid(1, text.size() - 2);
+    if (inner.contains(quote))
+        return;
     QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text);
     const qsizetype firstEnd = finder.toNextBoundary();
     finder.toEnd();
@@ -40,30 +43,29 @@ QString withoutSurroundingQuotes(const QString &text)
     // The first and the last character must each be a lone quote (not a quote
     // carrying combining marks), and they must be two different characters.
     if (firstEnd != 1 || lastStart != text.size() - 1 || lastStart < firstEnd)
-        return text;
-    const QStringView inner = QStringView(text).mid(1, text.size() - 2);
-    if (inner.contains(quote))
-        return text;
-    return inner.toString();
+        return;
+    text.chop(1);
+    text.remove(0, 1);
 }
 
 } // namespace
 
-QString cleanOutput(const QString &input)
+QString cleanOutput(QString text)
 {
-    QString text = input;
+    // Every step changes the text where it is: an answer of many megabytes
+    // must not be copied once per step.
     // 1. Reasoning blocks; each ends at its own closing tag.
     if (text.contains(QLatin1String("<think>")))
         text.remove(thinkBlock());
     // 2. White space and line breaks at both ends.
-    text = text.trimmed();
+    text = std::move(text).trimmed();
     // 3. A code fence around the whole text.
     if (text.startsWith(QLatin1String("```"))) {
         text.remove(openingFence());
         text.remove(closingFence());
     }
     // 4. A pair of straight double quotes around the whole text.
-    text = withoutSurroundingQuotes(text);
+    removeSurroundingQuotes(text);
     // 5. White space and line breaks at both ends, again.
-    return text.trimmed();
+    return std::move(text).trimmed();
 }

@@ -330,6 +330,34 @@ TEST_P(CommandLineTest, AnAnswerWithoutTextOrWithAHugeErrorEndsClearly)
     }
 }
 
+TEST_P(CommandLineTest, ALongAnswerIsPrintedByteForByte)
+{
+    TestHttpServer server(std::chrono::seconds(60));
+    ASSERT_TRUE(server.listen());
+    const QString address = server.url(QString()).toString();
+    ASSERT_EQ(varnelo({QStringLiteral("config"), QStringLiteral("set"), QStringLiteral("ollamaURL"), address}).status, 0);
+
+    // The answer is written in slices; a character outside the basic plane
+    // sits across the first slice's end, and others are scattered about.
+    const QString grin = QStringLiteral("\U0001F600");
+    const QString answer = QString(16383, QLatin1Char('a')) + grin + QStringLiteral("b\u00e9") + grin
+                           + QString(40000, QLatin1Char('c')) + grin;
+    const struct {
+        const char *name;
+        QStringList pieces;
+    } cases[] = {
+        {"plain", {answer.left(16383), answer.mid(16383, 4), answer.mid(16387)}},
+        {"with reasoning, blanks and quotes",
+         {QStringLiteral("<think>some reasoning</think>\n  \""), answer, QStringLiteral("\"  \n")}},
+    };
+    for (const auto &c : cases) {
+        server.enqueue(ScriptedResponse::stream({StreamBodies::ndjsonReply(c.pieces)}, 0, "application/x-ndjson"));
+        const Outcome run = varnelo({QStringLiteral("rewrite"), QStringLiteral("hello")});
+        EXPECT_EQ(run.status, 0) << c.name << ": " << run.err.toStdString();
+        EXPECT_EQ(run.out, answer + QLatin1Char('\n')) << c.name;
+    }
+}
+
 TEST_P(CommandLineTest, GeminiWithoutAKeySendsNothing)
 {
     // Any request would reach this server; none may.
