@@ -4,6 +4,7 @@
 //
 //   varnelo-test-server --ollama-port 11434 --reply "Hello there." --lifetime 120
 //   varnelo-test-server --openai-port 0 --reply "Hi" --piece-delay-ms 50
+//   varnelo-test-server --ollama-port 0 --reply "Hi" --repeat 1000 --piece-delay-ms 0
 //   varnelo-test-server --ollama-port 0 --moved-from /old --moved-status 302
 //   varnelo-test-server --openai-port 0 --key test-key --log-requests
 #include "StreamBodies.h"
@@ -27,6 +28,9 @@ struct Script
     // The reply's bodies, built once (a long reply is expensive to encode).
     QByteArray sseBody;
     QByteArray ndjsonBody;
+    // One piece (one HTTP chunk) per line, as real servers send a stream,
+    // with this pause between pieces; without it the whole stream is one chunk.
+    bool piecePerLine = false;
     int pieceDelayMs = 0;
     int status = 200;
     QByteArray errorBody;
@@ -56,7 +60,7 @@ std::optional<ScriptedResponse> moved(const RecordedRequest &request, const Scri
 
 ScriptedResponse streamed(const QByteArray &body, const Script &script, const QByteArray &contentType)
 {
-    if (script.pieceDelayMs <= 0)
+    if (!script.piecePerLine)
         return ScriptedResponse::stream({body}, 0, contentType);
     // One piece per line so the pauses fall between text pieces.
     QList<QByteArray> lines;
@@ -142,7 +146,7 @@ int main(int argc, char **argv)
     const QCommandLineOption openAIPort(QStringLiteral("openai-port"), QStringLiteral("Serve chat completions on this port (0: any)."), QStringLiteral("port"));
     const QCommandLineOption reply(QStringLiteral("reply"), QStringLiteral("The text every chat request streams."), QStringLiteral("text"), QStringLiteral("Hello from the test server."));
     const QCommandLineOption repeat(QStringLiteral("repeat"), QStringLiteral("Stream the reply this many times over (for throughput tests)."), QStringLiteral("count"), QStringLiteral("1"));
-    const QCommandLineOption delay(QStringLiteral("piece-delay-ms"), QStringLiteral("Pause between streamed pieces."), QStringLiteral("ms"), QStringLiteral("0"));
+    const QCommandLineOption delay(QStringLiteral("piece-delay-ms"), QStringLiteral("Stream one piece per line with this pause between them (0: none); without it, the stream is one piece."), QStringLiteral("ms"), QStringLiteral("0"));
     const QCommandLineOption status(QStringLiteral("status"), QStringLiteral("Answer chat requests with this status instead."), QStringLiteral("code"), QStringLiteral("200"));
     const QCommandLineOption errorBody(QStringLiteral("error-body"), QStringLiteral("Body sent with --status."), QStringLiteral("text"), QString());
     const QCommandLineOption models(QStringLiteral("models"), QStringLiteral("Comma-separated installed models."), QStringLiteral("names"), QStringLiteral("gemma3:12b"));
@@ -161,6 +165,7 @@ int main(int argc, char **argv)
     const QStringList pieces = StreamBodies::words(script.reply);
     script.sseBody = StreamBodies::sseReply(pieces);
     script.ndjsonBody = StreamBodies::ndjsonReply(pieces);
+    script.piecePerLine = parser.isSet(delay);
     script.pieceDelayMs = parser.value(delay).toInt();
     script.status = parser.value(status).toInt();
     script.errorBody = parser.value(errorBody).toUtf8();
