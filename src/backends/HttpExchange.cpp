@@ -61,6 +61,9 @@ void HttpExchange::send()
     m_reply = sharedManager().sendCustomRequest(networkRequest, m_request.method, m_request.body);
     // Qt's network thread stops reading from the socket while this much is
     // waiting for us, so a server faster than our parsing cannot fill memory.
+    // Qt 6.4 checks the limit only between HTTP chunks: inside one chunk it
+    // reads on while the socket has data, so what it holds is bounded by the
+    // largest chunk. Servers send a stream one chunk per line or event.
     m_reply->setReadBufferSize(readBufferSize);
     // Qt hands the limit on to the socket only once the request is under way
     // in its network thread, so it is said again as soon as it was sent.
