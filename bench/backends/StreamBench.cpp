@@ -3,7 +3,9 @@
 // comparison. The server is the separate varnelo-test-server process, so both
 // readers pay the same serving cost. At the end, the whole `varnelo rewrite`
 // command reads 100 MB of each format at full loopback speed, and its peak
-// resident memory is reported beside the client/curl ratios.
+// resident memory is reported beside the client/curl ratios: once with one
+// HTTP chunk per line, as Ollama and the cloud APIs send a stream, and once
+// with the whole stream in a single chunk.
 #include "CloudClient.h"
 #include "Config.h"
 #include "NdjsonReader.h"
@@ -23,6 +25,8 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
+#include <cstring>
+#include <ctime>
 #include <map>
 #include <string>
 #include <tuple>
@@ -70,6 +74,15 @@ qint64 curlBody(const QUrl &url, const QByteArray &body)
                                         QStringLiteral("--data-binary"), QString::fromUtf8(body), url.toString()});
     curl.waitForFinished(120'000);
     return curl.readAllStandardOutput().toLongLong();
+}
+
+// The seconds curl takes to read one body.
+double curlTime(const QUrl &url)
+{
+    QElapsedTimer timer;
+    timer.start();
+    curlBody(url, "{\"stream\":true}");
+    return double(timer.nsecsElapsed()) / 1e9;
 }
 
 qint64 bodySize(const QUrl &url, const QByteArray &body)
@@ -161,15 +174,18 @@ BENCHMARK(BM_SseThroughCurl)->Unit(benchmark::kMillisecond)->MinTime(2.0)->UseRe
 BENCHMARK(BM_NdjsonThroughOllamaClient)->Unit(benchmark::kMillisecond)->MinTime(2.0)->UseRealTime();
 BENCHMARK(BM_NdjsonThroughCurl)->Unit(benchmark::kMillisecond)->MinTime(2.0)->UseRealTime();
 
-// Starts varnelo-test-server with `repeat` copies of the reply; its Ollama and
-// OpenAI-compatible addresses, or invalid ones when it did not start.
-std::pair<QUrl, QUrl> startServer(QProcess &server, int repeat)
+// Starts varnelo-test-server with `repeat` copies of the reply, sent as one
+// HTTP chunk per line or as a single chunk; its Ollama and OpenAI-compatible
+// addresses, or invalid ones when it did not start.
+std::pair<QUrl, QUrl> startServer(QProcess &server, int repeat, bool chunkPerLine = false)
 {
     // A 45-character sentence, nine words a piece.
-    server.start(QStringLiteral(VARNELO_TEST_SERVER),
-                 {QStringLiteral("--ollama-port"), QStringLiteral("0"), QStringLiteral("--openai-port"), QStringLiteral("0"),
-                  QStringLiteral("--reply"), QStringLiteral("The quick brown fox jumps over the lazy dog. "),
-                  QStringLiteral("--repeat"), QString::number(repeat), QStringLiteral("--lifetime"), QStringLiteral("600")});
+    QStringList args{QStringLiteral("--ollama-port"), QStringLiteral("0"), QStringLiteral("--openai-port"), QStringLiteral("0"),
+                     QStringLiteral("--reply"), QStringLiteral("The quick brown fox jumps over the lazy dog. "),
+                     QStringLiteral("--repeat"), QString::number(repeat), QStringLiteral("--lifetime"), QStringLiteral("600")};
+    if (chunkPerLine)
+        args << QStringLiteral("--piece-delay-ms") << QStringLiteral("0");
+    server.start(QStringLiteral(VARNELO_TEST_SERVER), args);
     QByteArray announced;
     while (announced.count('\n') < 2 && server.waitForReadyRead(120'000))
         announced += server.readAllStandardOutput();
@@ -187,53 +203,65 @@ struct CommandRun
     int status = -1;
 };
 
-// Runs the varnelo command with `env` added to the environment and its
-// output thrown away; its peak resident memory and its time.
+// The option that makes this program a small launcher measuring one command.
+constexpr char peakOption[] = "--peak-of";
+
+// As launcher: runs argv[0..] with its output thrown away and prints
+// "<peak kilobytes> <seconds> <status>". A process keeps, as its own peak,
+// the resident size of the process that started it (exec carries it over),
+// so the command is started from this freshly started launcher, whose
+// memory is small, and never straight from the benchmark, whose own peak of
+// many megabytes would be reported as the command's.
+int launchAndMeasure(char **argv)
+{
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    timespec started {};
+    clock_gettime(CLOCK_MONOTONIC, &started);
+    pid_t pid = 0;
+    int result = 1;
+    if (posix_spawn(&pid, argv[0], &actions, nullptr, argv, environ) == 0) {
+        int status = 0;
+        struct rusage usage {};
+        wait4(pid, &status, 0, &usage);
+        timespec ended {};
+        clock_gettime(CLOCK_MONOTONIC, &ended);
+        const double seconds = double(ended.tv_sec - started.tv_sec) + double(ended.tv_nsec - started.tv_nsec) / 1e9;
+        std::printf("%ld %.3f %d\n", usage.ru_maxrss, seconds, WIFEXITED(status) ? WEXITSTATUS(status) : -1);
+        result = 0;
+    }
+    posix_spawn_file_actions_destroy(&actions);
+    return result;
+}
+
+// Runs the varnelo command through the launcher with `env` added to the
+// environment; its peak resident memory and its time.
 CommandRun runCommand(const QStringList &args, const QMap<QString, QString> &env)
 {
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     for (auto it = env.cbegin(); it != env.cend(); ++it)
         environment.insert(it.key(), it.value());
-    std::vector<std::string> envStrings;
-    for (const QString &entry : environment.toStringList())
-        envStrings.push_back(entry.toStdString());
-    std::vector<char *> envp;
-    for (std::string &entry : envStrings)
-        envp.push_back(entry.data());
-    envp.push_back(nullptr);
-
-    std::vector<std::string> argStrings{VARNELO_EXECUTABLE};
-    for (const QString &arg : args)
-        argStrings.push_back(arg.toStdString());
-    std::vector<char *> argv;
-    for (std::string &arg : argStrings)
-        argv.push_back(arg.data());
-    argv.push_back(nullptr);
-
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-    QElapsedTimer timer;
-    timer.start();
-    pid_t pid = 0;
+    QProcess launcher;
+    launcher.setProcessEnvironment(environment);
+    launcher.start(QCoreApplication::applicationFilePath(),
+                   QStringList{QString::fromLatin1(peakOption), QStringLiteral(VARNELO_EXECUTABLE)} + args);
+    launcher.waitForFinished(300'000);
+    const QList<QByteArray> fields = launcher.readAllStandardOutput().simplified().split(' ');
     CommandRun run;
-    if (posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), envp.data()) == 0) {
-        int status = 0;
-        struct rusage usage {};
-        wait4(pid, &status, 0, &usage);
-        run.seconds = double(timer.nsecsElapsed()) / 1e9;
-        run.peakMegabytes = double(usage.ru_maxrss) / 1024.0; // kilobytes on Linux
-        run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    if (fields.size() == 3) {
+        run.peakMegabytes = fields.at(0).toDouble() / 1024.0; // kilobytes on Linux
+        run.seconds = fields.at(1).toDouble();
+        run.status = fields.at(2).toInt();
     }
-    posix_spawn_file_actions_destroy(&actions);
     return run;
 }
 
 // The whole command against a fast 100 MB stream of each format.
-void reportCommandMemory()
+void reportCommandMemory(bool chunkPerLine)
 {
     QProcess server;
-    const auto [ollama, openAI] = startServer(server, 130000);
+    const auto [ollama, openAI] = startServer(server, 130000, chunkPerLine);
     if (!ollama.isValid() || !openAI.isValid()) {
         std::fprintf(stderr, "The 100 MB test server did not start.\n");
         return;
@@ -254,8 +282,11 @@ void reportCommandMemory()
         settings.setString(Config::Key::provider, Config::rawValue(format.provider));
         const double megabytes = double(curlBody(format.url, "{\"stream\":true}")) / 1e6;
         const CommandRun run = runCommand({QStringLiteral("rewrite"), QStringLiteral("benchmark")}, env);
-        std::printf("varnelo rewrite, %5.1f MB of %-6s peak %6.1f MB resident (target < 64 MB)   %8.1f MB/s%s\n",
-                    megabytes, format.name, run.peakMegabytes, run.seconds > 0 ? megabytes / run.seconds : 0.0,
+        const double curlSeconds = curlTime(format.url);
+        std::printf("varnelo rewrite, %5.1f MB of %-6s %-16s peak %6.1f MB resident (target < 64 MB)   "
+                    "%6.1f MB/s   client/curl %.2f%s\n",
+                    megabytes, format.name, chunkPerLine ? "chunk per line," : "in one chunk,", run.peakMegabytes,
+                    run.seconds > 0 ? megabytes / run.seconds : 0.0, run.seconds > 0 ? curlSeconds / run.seconds : 0.0,
                     run.status == 0 ? "" : "   (the command failed)");
     }
     server.terminate();
@@ -281,6 +312,8 @@ public:
 
 int main(int argc, char **argv)
 {
+    if (argc > 2 && std::strcmp(argv[1], peakOption) == 0)
+        return launchAndMeasure(argv + 2);
     QCoreApplication app(argc, argv);
     QTemporaryDir folder;
     SettingsStore store(folder.filePath(QStringLiteral("settings.json")));
@@ -312,7 +345,8 @@ int main(int argc, char **argv)
 
     server.terminate();
     server.waitForFinished(5000);
-    reportCommandMemory();
+    reportCommandMemory(true);
+    reportCommandMemory(false);
     SettingsStore::setShared(nullptr);
     return 0;
 }
