@@ -14,7 +14,9 @@ int main(int argc, char **argv)
         return 2;
     auto *manager = new QNetworkAccessManager(&app);
     const QUrl address(QStringLiteral("http://127.0.0.1:%1/").arg(server.serverPort()));
-    manager->post(QNetworkRequest(address), QByteArray("{}"));
+    QNetworkRequest request(address);
+    request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArray("application/json"));
+    manager->post(request, QByteArray("{}"));
     QObject::connect(&server, &QTcpServer::newConnection, &app, [&app] {
         QTimer::singleShot(20, &app, &QCoreApplication::quit);
     });
