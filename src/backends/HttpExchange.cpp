@@ -13,13 +13,29 @@ namespace {
 
 constexpr qint64 readBufferSize = 64 * 1024;
 
-// The network access manager every request shares; it lives as long as the
-// application object.
-QNetworkAccessManager &sharedManager()
+QPointer<QNetworkAccessManager> &managerSlot()
 {
     static QPointer<QNetworkAccessManager> manager;
-    if (!manager)
+    return manager;
+}
+
+void deleteSharedManager()
+{
+    delete managerSlot().data();
+}
+
+// The network access manager every request shares. It ends as the
+// application object begins to end, before that object lets go of itself:
+// Qt's network thread may still be delivering a request's events then, and
+// would meet an application object already half gone (a crash at exit) if the
+// manager were only deleted with the application's children.
+QNetworkAccessManager &sharedManager()
+{
+    QPointer<QNetworkAccessManager> &manager = managerSlot();
+    if (!manager) {
         manager = new QNetworkAccessManager(QCoreApplication::instance());
+        qAddPostRoutine(deleteSharedManager);
+    }
     return *manager;
 }
 
