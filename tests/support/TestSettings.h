@@ -23,6 +23,13 @@ public:
     QString folder() const { return m_dir.path(); }
     void setBundle(const QVariantMap &bundle);
 
+    // A folder stands where the settings file belongs (the file is put
+    // aside), so the store can keep no change until `mendFile` puts it back.
+    void breakFile();
+    void mendFile();
+    // The store's sentence for a change it could not keep while broken.
+    QString brokenFileSentence() const;
+
 private:
     QTemporaryDir m_dir;
     std::unique_ptr<SettingsStore> m_store;
