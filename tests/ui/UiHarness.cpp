@@ -104,6 +104,21 @@ void UiHarness::setSetting(const QString &key, const QVariant &given)
     }
 }
 
+void UiHarness::breakSettingsFile()
+{
+    m_settings->breakFile();
+}
+
+void UiHarness::mendSettingsFile()
+{
+    m_settings->mendFile();
+}
+
+QString UiHarness::brokenSettingsSentence() const
+{
+    return m_settings->brokenFileSentence();
+}
+
 QVariant UiHarness::setting(const QString &key) const
 {
     const SettingsStore &store = SettingsStore::shared();

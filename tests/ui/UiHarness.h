@@ -39,6 +39,12 @@ public:
     Q_INVOKABLE void reset(bool accountOnly = false);
     Q_INVOKABLE void setSetting(const QString &key, const QVariant &value);
     Q_INVOKABLE QVariant setting(const QString &key) const;
+    // A folder stands where the settings file belongs, so the store can keep
+    // no change; `mendSettingsFile` puts the file back.
+    Q_INVOKABLE void breakSettingsFile();
+    Q_INVOKABLE void mendSettingsFile();
+    // The store's sentence for a change it could not keep meanwhile.
+    Q_INVOKABLE QString brokenSettingsSentence() const;
 
     // An Ollama server with these models installed; its address.
     Q_INVOKABLE QString ollamaServer(const QStringList &models);

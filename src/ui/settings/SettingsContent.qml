@@ -65,10 +65,40 @@ Rectangle {
         }
     }
 
+    // The last change on this page that could not be kept, above the page so
+    // it shows however far the page is scrolled.
+    Rectangle {
+        id: saveProblem
+        objectName: "saveProblem"
+        readonly property string sentence: root.controller.currentView ? root.controller.currentView.saveProblem : ""
+        visible: sentence !== ""
+        anchors.top: toolbar.bottom
+        anchors.left: parent.left
+        anchors.right: parent.right
+        anchors.topMargin: 20
+        anchors.leftMargin: 20
+        anchors.rightMargin: 20
+        height: visible ? saveProblemText.implicitHeight + 20 : 0
+        radius: 8
+        color: Theme.sectionBackground
+        border.color: Theme.sectionBorder
+        Label {
+            id: saveProblemText
+            objectName: "saveProblemText"
+            x: 12
+            y: 10
+            width: parent.width - 24
+            text: saveProblem.sentence
+            wrapMode: Text.Wrap
+            color: Theme.red
+            font.pixelSize: Theme.bodySize
+        }
+    }
+
     Loader {
         id: pageLoader
         objectName: "page"
-        anchors.top: toolbar.bottom
+        anchors.top: saveProblem.visible ? saveProblem.bottom : toolbar.bottom
         anchors.left: parent.left
         anchors.right: parent.right
         anchors.bottom: parent.bottom

@@ -77,9 +77,12 @@ void SettingsView::setProvider(const QString &provider)
     const auto chosen = Config::providerFromRaw(provider);
     if (!chosen || provider == m_provider)
         return;
+    if (!kept(Config::setProvider(*chosen))) {
+        emit providerChanged(); // the picker shows the kept backend again
+        return;
+    }
     m_provider = provider;
     emit providerChanged();
-    Config::setProvider(*chosen);
     runConnectionCheck();
 }
 
@@ -88,7 +91,7 @@ void SettingsView::setModel(const QString &model)
     if (model == m_model)
         return;
     m_model = model;
-    store().setString(Config::Key::model, model);
+    kept(store().setString(Config::Key::model, model));
     emit modelChanged();
     emit modelOptionsChanged();
 }
@@ -125,8 +128,8 @@ void SettingsView::setGeminiModel(const QString &model)
 {
     if (model == m_geminiModel)
         return;
-    m_geminiModel = model;
-    store().setString(Config::Key::geminiModel, model);
+    if (kept(store().setString(Config::Key::geminiModel, model)))
+        m_geminiModel = model;
     emit geminiModelChanged();
 }
 
@@ -144,7 +147,7 @@ void SettingsView::setGrokModel(const QString &model)
     if (model == m_grokModel)
         return;
     m_grokModel = model;
-    store().setString(Config::Key::grokModel, trimmedOfSpacesAndTabs(model));
+    kept(store().setString(Config::Key::grokModel, trimmedOfSpacesAndTabs(model)));
     emit grokModelChanged();
 }
 
@@ -152,8 +155,8 @@ void SettingsView::setRestoreClipboard(bool on)
 {
     if (on == m_restoreClipboard)
         return;
-    m_restoreClipboard = on;
-    store().setBoolean(Config::Key::restoreClipboard, on);
+    if (kept(store().setBoolean(Config::Key::restoreClipboard, on)))
+        m_restoreClipboard = on;
     emit restoreClipboardChanged();
 }
 
@@ -161,8 +164,8 @@ void SettingsView::setExplainLanguage(const QString &id)
 {
     if (id == m_explainLanguage)
         return;
-    m_explainLanguage = id;
-    store().setString(Config::Key::explainLanguage, OutputLanguage::find(id).id);
+    if (kept(store().setString(Config::Key::explainLanguage, OutputLanguage::find(id).id)))
+        m_explainLanguage = id;
     emit explainLanguageChanged();
 }
 
@@ -256,25 +259,27 @@ QVariantList SettingsView::explainOptions() const
 
 void SettingsView::setLanguageEnabled(const QString &id, bool on)
 {
+    QStringList chosen = m_enabledLanguages;
     if (on) {
-        if (m_enabledLanguages.contains(id))
+        if (chosen.contains(id))
             return;
-        m_enabledLanguages.append(id);
+        chosen.append(id);
     } else {
         // The last enabled language stays on.
-        if (!m_enabledLanguages.contains(id) || m_enabledLanguages.size() <= 1) {
+        if (!chosen.contains(id) || chosen.size() <= 1) {
             emit enabledLanguagesChanged(); // the toggle shows the kept state again
             return;
         }
-        m_enabledLanguages.removeAll(id);
+        chosen.removeAll(id);
     }
     QStringList ordered;
     for (const OutputLanguage &language : OutputLanguage::all()) {
-        if (m_enabledLanguages.contains(language.id))
+        if (chosen.contains(language.id))
             ordered.append(language.id);
     }
-    OutputLanguage::setEnabledIDs(ordered);
-    emit enabledLanguagesChanged();
+    if (kept(OutputLanguage::setEnabledIDs(ordered)))
+        m_enabledLanguages = chosen;
+    emit enabledLanguagesChanged(); // a change not kept: the toggle shows the kept state again
 }
 
 QString SettingsView::version() const
@@ -315,6 +320,16 @@ void SettingsView::appeared()
 {
     if (m_page == SettingsPage::account)
         runConnectionCheck();
+}
+
+bool SettingsView::kept(const std::optional<SettingsError> &error)
+{
+    const QString problem = error ? error->description() : QString();
+    if (problem != m_saveProblem) {
+        m_saveProblem = problem;
+        emit saveProblemChanged();
+    }
+    return !error;
 }
 
 void SettingsView::setStatus(const QString &status)

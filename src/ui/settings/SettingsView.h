@@ -1,6 +1,7 @@
 #pragma once
 
 #include "AccountInfo.h"
+#include "SettingsError.h"
 #include "SettingsPage.h"
 #include "SettingsServices.h"
 
@@ -14,8 +15,9 @@
 
 // One tab's copy of the settings, read when the tab is made, and everything
 // its page does: each edit is written to the settings store at once (trimmed
-// where the setting wants it; an empty key removes it), the connection check
-// reports in `status`, and the account section and Account page sign in, out
+// where the setting wants it; an empty key removes it), a change the store
+// could not keep is said in `saveProblem` (a choice then shows the kept value
+// again; typed text stays as typed), the connection check reports in `status`, and the account section and Account page sign in, out
 // and open the website. Two tabs never share their copies.
 class SettingsView : public QObject
 {
@@ -46,6 +48,9 @@ class SettingsView : public QObject
     Q_PROPERTY(bool busy READ busy NOTIFY busyChanged FINAL)
     Q_PROPERTY(QStringList installed READ installed NOTIFY installedChanged FINAL)
     Q_PROPERTY(QString status READ status NOTIFY statusChanged FINAL)
+    // The sentence of the last change on this page that the settings store
+    // could not keep; empty once a later change was kept.
+    Q_PROPERTY(QString saveProblem READ saveProblem NOTIFY saveProblemChanged FINAL)
     Q_PROPERTY(QStringList geminiModels READ geminiModels CONSTANT FINAL)
 
     // What the pages show, derived from the fields above.
@@ -119,6 +124,7 @@ public:
     bool busy() const { return m_busy; }
     QStringList installed() const { return m_installed; }
     QString status() const { return m_status; }
+    QString saveProblem() const { return m_saveProblem; }
     QStringList geminiModels() const { return geminiModelList; }
     const std::optional<AccountInfo> &accountInfo() const { return m_accountInfo; }
 
@@ -189,6 +195,7 @@ signals:
     void busyChanged();
     void installedChanged();
     void statusChanged();
+    void saveProblemChanged();
     void modelOptionsChanged();
     void accountInfoChanged();
     void canSendCodeChanged();
@@ -201,6 +208,9 @@ private:
     void checkCloud(bool gemini);
     void checkAccount();
     void setStatus(const QString &status);
+    // Shows the store's answer to a change: its sentence when the change was
+    // not kept, nothing once one was. True when the change was kept.
+    bool kept(const std::optional<SettingsError> &error);
     // Keeps an API key through Secrets; a refusal shows in the status line.
     void storeSecret(const QString &key, const QString &value);
     void setInstalled(const QStringList &installed);
@@ -233,4 +243,5 @@ private:
     bool m_busy = false;
     QStringList m_installed;
     QString m_status;
+    QString m_saveProblem;
 };

@@ -67,7 +67,9 @@ void SettingsView::sendCode()
     const QString email = typedEmail();
     if (m_busy || !email.contains(QLatin1Char('@')))
         return;
-    Config::setAccountURL(m_accountURL);
+    // The request goes to the stored address: one not kept would send it elsewhere.
+    if (!kept(Config::setAccountURL(m_accountURL)))
+        return;
     setBusy(true);
     setStatus(QString());
     AccountJob *job = Account::startCode(email, this);
@@ -89,7 +91,9 @@ void SettingsView::verify()
     const QString digits = codeDigits();
     if (m_busy || digits.size() != 6 || !m_services.account)
         return;
-    Config::setAccountURL(m_accountURL);
+    // The request goes to the stored address: one not kept would send it elsewhere.
+    if (!kept(Config::setAccountURL(m_accountURL)))
+        return;
     setBusy(true);
     setStatus(QString());
     AccountJob *job = m_services.account->verify(typedEmail(), digits, this);
@@ -128,7 +132,8 @@ void SettingsView::signOut()
 
 void SettingsView::openDashboard()
 {
-    Config::setAccountURL(m_accountURL);
+    if (!kept(Config::setAccountURL(m_accountURL)))
+        return;
     const QUrl address(Config::accountURL() + QStringLiteral("/dashboard"));
     if (!address.isValid() || !address.scheme().startsWith(QLatin1String("http")) || !m_services.workspace) {
         setStatus(QStringLiteral("Enter the Varnelo website address first"));

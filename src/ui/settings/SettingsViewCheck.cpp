@@ -33,7 +33,10 @@ void SettingsView::runConnectionCheck()
 
 void SettingsView::submitServerURL()
 {
-    SettingsStore::shared().setString(Config::Key::ollamaURL, m_url);
+    // The check below reaches the stored address, so it is only useful once
+    // the typed one was kept.
+    if (!kept(SettingsStore::shared().setString(Config::Key::ollamaURL, m_url)))
+        return;
     runConnectionCheck();
 }
 
@@ -44,13 +47,16 @@ void SettingsView::submitKey()
 
 void SettingsView::submitWebsite()
 {
-    Config::setAccountURL(m_accountURL);
+    if (!kept(Config::setAccountURL(m_accountURL)))
+        return;
     runConnectionCheck();
 }
 
 void SettingsView::checkOllama()
 {
-    SettingsStore::shared().setString(Config::Key::ollamaURL, m_url);
+    // The check asks the stored address; one the store could not keep is not checked.
+    if (!kept(SettingsStore::shared().setString(Config::Key::ollamaURL, m_url)))
+        return;
     ModelListJob *job = OllamaClient::installedModels(this);
     connect(job, &ModelListJob::finished, this, [this, job](const QStringList &models) {
         job->deleteLater();
@@ -89,7 +95,8 @@ void SettingsView::checkCloud(bool gemini)
 void SettingsView::checkAccount()
 {
     if (!m_accountOnly) {
-        Config::setAccountURL(m_accountURL);
+        if (!kept(Config::setAccountURL(m_accountURL)))
+            return;
         if (Config::accountToken().isEmpty()) {
             setStatus(m_accountURL.isEmpty() ? QStringLiteral("Enter the website address and sign in")
                                              : QStringLiteral("Sign in with your Varnelo account"));
