@@ -101,7 +101,12 @@ void SettingsTabsController::select(int index)
     if (index < 0 || index >= m_tabs.size())
         return;
     // The identifier is the page number written in decimal, so it always parses.
-    SettingsStore::shared().setInteger(Config::Key::settingsTab, qint64(m_tabs.at(index).page));
+    // Only the window remembers this, for its next opening: when the store
+    // cannot keep it, the window opens on its first tab and nothing the user
+    // chose is lost, so it is no reason to interrupt with a sentence. A change
+    // the user makes on the page reports the same fault in the page's line.
+    [[maybe_unused]] const auto notKept =
+        SettingsStore::shared().setInteger(Config::Key::settingsTab, qint64(m_tabs.at(index).page));
     if (index == m_current)
         return;
     m_current = index;
