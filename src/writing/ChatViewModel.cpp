@@ -88,6 +88,7 @@ void ChatViewModel::setPhase(Phase phase, const QString &failureText)
         return;
     m_phase = phase;
     m_failureText = failureText;
+    m_failureIsSettings = false;
     emit phaseChanged();
     const bool usable = canUse();
     if (usable != m_canUse) {
@@ -402,24 +403,41 @@ void ChatViewModel::toggleMode()
     requestFocus();
 }
 
+void ChatViewModel::showSettingsAnswer(const std::optional<SettingsError> &error)
+{
+    if (error) {
+        stop();
+        setPhase(Phase::failed, error->description());
+        m_failureIsSettings = true;
+    } else if (m_phase == Phase::failed && m_failureIsSettings) {
+        setPhase(m_result.isEmpty() ? Phase::idle : Phase::done);
+    }
+}
+
 void ChatViewModel::selectOutputLanguage(const QString &id)
 {
-    SettingsStore::shared().setString(Config::Key::outputLanguage, id);
-    emit settingsWillChange();
-    if (m_phase == Phase::idle)
+    const auto error = SettingsStore::shared().setString(Config::Key::outputLanguage, id);
+    emit settingsWillChange(); // the menu shows the kept language, also after a refusal
+    showSettingsAnswer(error);
+    if (error || m_phase == Phase::idle)
         return;
     regenerateIfAsked();
 }
 
-void ChatViewModel::selectChoice(Config::Provider provider, const std::optional<QString> &geminiModel)
+std::optional<SettingsError> ChatViewModel::selectChoice(Config::Provider provider,
+                                                         const std::optional<QString> &geminiModel)
 {
-    Config::setProvider(provider);
-    if (geminiModel)
-        SettingsStore::shared().setString(Config::Key::geminiModel, *geminiModel);
-    setServerOnline(std::nullopt);
+    const auto providerError = Config::setProvider(provider);
+    std::optional<SettingsError> error = providerError;
+    if (!providerError && geminiModel)
+        error = SettingsStore::shared().setString(Config::Key::geminiModel, *geminiModel);
+    if (!providerError)
+        setServerOnline(std::nullopt);
     emit settingsWillChange();
-    if (onAIChange)
+    showSettingsAnswer(error);
+    if (!providerError && onAIChange)
         onAIChange();
+    return error;
 }
 
 void ChatViewModel::selectChoice(const QString &choiceID)

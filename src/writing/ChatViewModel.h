@@ -2,6 +2,7 @@
 
 #include "ChatMessage.h"
 #include "Config.h"
+#include "SettingsError.h"
 #include "Tone.h"
 #include "Typewriter.h"
 
@@ -119,8 +120,13 @@ public:
     void selectTone(Tone tone);
     Q_INVOKABLE void selectTone(const QString &toneName);
     Q_INVOKABLE void toggleMode();
+    // A choice the settings store cannot keep ends the request and shows the
+    // store's sentence as the failure; the next choice that is kept takes it
+    // away again.
     Q_INVOKABLE void selectOutputLanguage(const QString &id);
-    void selectChoice(Config::Provider provider, const std::optional<QString> &geminiModel = std::nullopt);
+    // Also answers whether the choice was kept, for callers outside the panel.
+    std::optional<SettingsError> selectChoice(Config::Provider provider,
+                                              const std::optional<QString> &geminiModel = std::nullopt);
     Q_INVOKABLE void selectChoice(const QString &choiceID);
     void copy(CopyTarget target);
     Q_INVOKABLE void copy(int target) { copy(static_cast<CopyTarget>(target)); }
@@ -160,6 +166,8 @@ signals:
 
 private:
     void setPhase(Phase phase, const QString &failureText = {});
+    // Shows the store's answer to a choice of the panel.
+    void showSettingsAnswer(const std::optional<SettingsError> &error);
     void setBuyURL(const QUrl &url);
     void setMode(Mode mode);
     void setSourceMessage(const QString &text);
@@ -196,6 +204,7 @@ private:
     QUrl m_buyURL;
     Phase m_phase = Phase::idle;
     QString m_failureText;
+    bool m_failureIsSettings = false; // the failure shown is a choice the store did not keep
     Mode m_mode = Mode::rewrite;
     QString m_sourceMessage;
     QString m_explanation;

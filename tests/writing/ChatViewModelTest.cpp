@@ -461,6 +461,50 @@ TEST_F(ChatViewModelTest, SelectChoiceStoresTheBackend)
     EXPECT_EQ(aiChanges, 1);
 }
 
+TEST_F(ChatViewModelTest, AChoiceTheSettingsCannotKeepIsShownAsTheFailureUntilOneIsKept)
+{
+    int aiChanges = 0;
+    model.onAIChange = [&] { ++aiChanges; };
+    writings << reply({QStringLiteral("Kemon acho?")}) << reply({QStringLiteral("Comment vas-tu ?")});
+    model.begin(QString(), true);
+    model.setCommand(QStringLiteral("how are you"));
+    model.generate();
+    ASSERT_TRUE(waitForPhase(Phase::done));
+    model.setServerOnline(true);
+
+    struct Case {
+        const char *name;
+        std::function<void()> choose;
+    };
+    const QList<Case> choices = {
+        {"output language", [&] { model.selectOutputLanguage(QStringLiteral("bn")); }},
+        {"backend", [&] { model.selectChoice(QStringLiteral("gemini-flash")); }},
+    };
+    for (const Case &choice : choices) {
+        SCOPED_TRACE(choice.name);
+        settings.breakFile();
+        choice.choose();
+        EXPECT_EQ(model.phase(), Phase::failed);
+        EXPECT_EQ(model.failureText(), settings.brokenFileSentence());
+        settings.mendFile();
+        EXPECT_EQ(settings.store().string(Config::Key::outputLanguage), std::nullopt);
+        EXPECT_EQ(Config::currentProvider(), Config::Provider::ollama);
+        EXPECT_EQ(model.serverOnline(), std::optional<bool>(true)); // still the backend it was
+        EXPECT_EQ(aiChanges, 0);
+        EXPECT_EQ(writingRequests().size(), 1);
+    }
+
+    // The next choice that is kept takes the sentence away; a language asks again.
+    model.selectChoice(QStringLiteral("ollama"));
+    EXPECT_EQ(aiChanges, 1);
+    EXPECT_EQ(model.phase(), Phase::done);
+    EXPECT_EQ(model.result(), QStringLiteral("Kemon acho?"));
+    model.selectOutputLanguage(QStringLiteral("en"));
+    EXPECT_EQ(settings.store().string(Config::Key::outputLanguage), QStringLiteral("en"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return writingRequests().size() == 2 && model.phase() == Phase::done; }, 5000));
+    EXPECT_EQ(model.result(), QStringLiteral("Comment vas-tu ?"));
+}
+
 TEST_F(ChatViewModelTest, UsageIsFetchedOnlyForASignedInAccountOnlyBuild)
 {
     int fetches = 0;
