@@ -88,8 +88,9 @@ void AppDelegate::applicationDidFinishLaunching()
 {
     QPointer<AppDelegate> self(this);
 
-    // 1. An account-only build adopts its account address.
-    Config::adoptBundleCloudURL();
+    // 1. An account-only build adopts its account address. One the settings
+    // cannot keep is tried again next start; the tray says why once it shows.
+    const std::optional<SettingsError> adoptionNotKept = Config::adoptBundleCloudURL();
 
     // 2. The panel, created once and kept hidden.
     m_panel = m_makePanel(*m_vm);
@@ -137,6 +138,8 @@ void AppDelegate::applicationDidFinishLaunching()
 
     // 7. The tray item and its menu.
     setUpStatusItem();
+    if (adoptionNotKept)
+        showNotice(adoptionNotKept->description());
 
     // 8. Sign-in and sign-out.
     observeNotifications();
@@ -476,7 +479,9 @@ void AppDelegate::selectChoice(const QString &choiceID)
 {
     for (const Config::Choice &row : Config::choices()) {
         if (row.id == choiceID) {
-            m_vm->selectChoice(row.provider, row.geminiModel);
+            // The panel is hidden: a choice not kept is said beside the tray.
+            if (const auto error = m_vm->selectChoice(row.provider, row.geminiModel))
+                showNotice(error->description());
             refreshMenu();
             return;
         }
@@ -504,8 +509,15 @@ void AppDelegate::checkUpdates()
 
 void AppDelegate::showUpdateOutcome(const QString &message, const QUrl &page)
 {
+    m_statusItem->showNotice(message);
     m_updatePage = page;
-    m_statusItem->icon()->showMessage(QStringLiteral("Varnelo"), message, TrayIcons::mark(), 15000);
+}
+
+void AppDelegate::showNotice(const QString &message)
+{
+    logLine(message);
+    m_statusItem->showNotice(message);
+    m_updatePage = QUrl(); // a click on this one opens nothing
 }
 
 void AppDelegate::openAXSettings()

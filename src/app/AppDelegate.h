@@ -99,6 +99,8 @@ private:
     void observeNotifications();
     void setUpStatusItem();
     void showUpdateOutcome(const QString &message, const QUrl &page);
+    // A failure with no window to show it: beside the tray icon and in the log.
+    void showNotice(const QString &message);
     void hideSettingsWindow();
     SettingsServices services();
 

@@ -6,6 +6,13 @@
 #include <QMenu>
 #include <QSystemTrayIcon>
 
+namespace {
+
+// How long a notice stays beside the icon.
+constexpr int noticeMs = 15000;
+
+} // namespace
+
 TrayItem::TrayItem(const QString &version, int choiceCount, QObject *parent)
     : QObject(parent), m_menu(new QMenu), m_icon(new QSystemTrayIcon(this))
 {
@@ -51,6 +58,12 @@ TrayItem::~TrayItem()
 void TrayItem::show()
 {
     m_icon->show();
+}
+
+void TrayItem::showNotice(const QString &message)
+{
+    m_notice = message;
+    m_icon->showMessage(QStringLiteral("Varnelo"), message, TrayIcons::mark(), noticeMs);
 }
 
 void TrayItem::setFace(Face face)

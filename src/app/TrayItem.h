@@ -32,6 +32,11 @@ public:
     void setFace(Face face);
     Face face() const { return m_face; }
 
+    // A message beside the icon for a while (an update's outcome, a change
+    // that was not kept); the last one shown.
+    void showNotice(const QString &message);
+    QString notice() const { return m_notice; }
+
     QAction *versionItem;
     QAction *updateItem;
     QAction *signInItem;
@@ -53,4 +58,5 @@ private:
     QMenu *m_menu;
     QSystemTrayIcon *m_icon;
     Face m_face = Face::mark;
+    QString m_notice;
 };

@@ -90,6 +90,30 @@ TEST_F(TrayMenuTest, ChoosingABackendMovesTheCheckMarkAndChecksAgain)
     EXPECT_EQ(vm().serverOnline(), false);
 }
 
+TEST_F(TrayMenuTest, AChoiceTheSettingsCannotKeepIsSaidBesideTheTray)
+{
+    launch();
+    EXPECT_EQ(tray().notice(), QString());
+    settings.breakFile();
+    tray().choiceItems[1]->trigger();
+    EXPECT_EQ(tray().notice(), settings.brokenFileSentence());
+    settings.mendFile();
+    EXPECT_EQ(Config::currentProvider(), Config::Provider::ollama);
+    tray().menu()->aboutToShow();
+    EXPECT_TRUE(tray().choiceItems[0]->isChecked());
+    EXPECT_FALSE(tray().choiceItems[1]->isChecked());
+}
+
+TEST_F(TrayMenuTest, AnAccountAddressTheSettingsCannotKeepAtStartIsSaidBesideTheTray)
+{
+    settings.setBundle({{QString::fromLatin1(Bundle::cloudURLKey), server.url(QStringLiteral("/svc")).toString()}});
+    settings.breakFile();
+    launch();
+    EXPECT_EQ(tray().notice(), settings.brokenFileSentence());
+    settings.mendFile();
+    EXPECT_FALSE(settings.store().contains(Config::Key::adoptedCloudURL)); // tried again next start
+}
+
 TEST_F(TrayMenuTest, TheStatusLineFollowsTheBackend)
 {
     launch();
