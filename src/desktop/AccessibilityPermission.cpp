@@ -6,6 +6,8 @@
 #include "Trust.h"
 #include "Workspace.h"
 
+#include <QDebug>
+
 AccessibilityPermission::AccessibilityPermission(Platform &platform, bool sandboxed)
     : m_platform(platform), m_sandboxed(sandboxed)
 {
@@ -37,7 +39,13 @@ void AccessibilityPermission::clearStaleEntryOnce()
     SettingsStore &store = SettingsStore::shared();
     if (store.boolean(Config::Key::axStaleEntryCleared).value_or(false))
         return;
-    store.setBoolean(Config::Key::axStaleEntryCleared, true);
+    if (const auto error = store.setBoolean(Config::Key::axStaleEntryCleared, true)) {
+        // Nothing here has a window yet, so the sentence goes to the log. The
+        // reset waits for a start that can remember it; done now, it would be
+        // done again at every start.
+        qWarning().noquote() << error->description();
+        return;
+    }
     resetPermission();
 }
 

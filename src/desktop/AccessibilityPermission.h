@@ -20,7 +20,9 @@ public:
     bool isPermitted() const;
     void requestPermission();
     // The first time Varnelo finds itself untrusted (unsandboxed), resets the
-    // permission entry once and remembers that in "axStaleEntryCleared".
+    // permission entry once and remembers that in "axStaleEntryCleared". When
+    // the settings cannot remember it, the reset is left for a later start and
+    // the store's sentence goes to the log.
     void clearStaleEntryOnce();
     void resetPermission();
     void openAccessibilityPane();

@@ -69,6 +69,38 @@ TEST(AccessibilityPermission, LaunchesWithoutPermission)
     EXPECT_FALSE(model.isWatching());
 }
 
+QStringList loggedWarnings;
+
+TEST(AccessibilityPermission, AResetTheSettingsCannotRememberWaitsForALaterStart)
+{
+    TestSettings settings;
+    FakePlatform platform;
+    AccessibilityPermission permission(platform, false);
+    settings.breakFile();
+    loggedWarnings.clear();
+    const QtMessageHandler previous = qInstallMessageHandler([](QtMsgType type, const QMessageLogContext &,
+                                                                const QString &message) {
+        if (type == QtWarningMsg)
+            loggedWarnings << message;
+    });
+    {
+        PermissionModel model(permission);
+        model.checkAtLaunch();
+        EXPECT_EQ(platform.trust().log, QStringList{QStringLiteral("request")});
+        EXPECT_TRUE(model.isVisible());
+    }
+    qInstallMessageHandler(previous);
+    EXPECT_EQ(loggedWarnings, QStringList{settings.brokenFileSentence()});
+
+    // Once the settings can remember it, the reset is done, once.
+    settings.mendFile();
+    platform.trust().log.clear();
+    PermissionModel model(permission);
+    model.checkAtLaunch();
+    EXPECT_EQ(platform.trust().log, (QStringList{QStringLiteral("reset ") + ownId, QStringLiteral("request")}));
+    EXPECT_EQ(settings.store().boolean(Config::Key::axStaleEntryCleared), true);
+}
+
 TEST(AccessibilityPermission, SandboxedBuildNeverRunsTheResetTool)
 {
     TestSettings settings;
