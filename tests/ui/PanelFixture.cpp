@@ -129,6 +129,7 @@ void PanelFixture::reset()
     m_writings.clear();
     m_explanations.clear();
     m_settings.setBundle({});
+    m_settings.mendFile();
     for (const QString &key : {Config::Key::provider, Config::Key::geminiModel, Config::Key::outputLanguage,
                                Config::Key::enabledLanguages, Config::Key::explainLanguage, Config::Key::accountToken,
                                Config::Key::accountURL, Config::Key::adoptedCloudURL})

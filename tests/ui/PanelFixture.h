@@ -70,6 +70,11 @@ public:
     // with the service's "no plan" answer.
     Q_INVOKABLE void useAccountOnly(double fiveHourPercent, double weekPercent, bool noPlan = false);
     Q_INVOKABLE void setEnabledLanguages(const QStringList &ids);
+    // A folder where the settings file belongs: the store keeps no change
+    // until it is mended; the store's sentence meanwhile.
+    Q_INVOKABLE void breakSettingsFile() { m_settings.breakFile(); }
+    Q_INVOKABLE void mendSettingsFile() { m_settings.mendFile(); }
+    Q_INVOKABLE QString brokenSettingsSentence() const { return m_settings.brokenFileSentence(); }
     Q_INVOKABLE void setSourceApp(const QString &name, bool withIcon);
     // true, false, or undefined for unknown.
     Q_INVOKABLE void setServerOnline(const QVariant &online);

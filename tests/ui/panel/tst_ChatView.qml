@@ -376,6 +376,27 @@ TestCase {
         tryCompare(button, "text", "Fran\u00E7ais")
     }
 
+    function test_a_language_the_settings_cannot_keep_is_the_failure() {
+        fixture.setEnabledLanguages(["en", "bn", "fr"])
+        verify(fixture.open("", true))
+        const button = item("languageMenu")
+        mouseClick(button)
+        fixture.breakSettingsFile()
+        chooseEntry(button.menu, 2)
+        tryCompare(fixture.model, "phase", failed)
+        verify(item("failurePane").visible)
+        compare(item("failureText").text, fixture.brokenSettingsSentence())
+        shoot("failed-settings-not-kept")
+
+        // Kept the next time: the sentence goes.
+        fixture.mendSettingsFile()
+        mouseClick(button)
+        chooseEntry(button.menu, 2)
+        tryCompare(fixture.model, "phase", idle)
+        verify(!item("failurePane").visible)
+        tryCompare(button, "text", "Fran\u00E7ais")
+    }
+
     function test_mode_picker() {
         fixture.scriptExplanationSilence()
         verify(fixture.open("Lunch at 1?", true))
