@@ -140,6 +140,17 @@ ConnectionCheck *CloudClient::checkConnection(QObject *parent) const
     return new ConnectionCheck(checkRequest, parent);
 }
 
+namespace {
+
+// A message the website sent that has something to show: an empty or blank
+// one would leave the user with no sentence at all.
+bool isSentence(const QJsonValue &message)
+{
+    return message.isString() && !message.toString().trimmed().isEmpty();
+}
+
+} // namespace
+
 BackendError CloudClient::statusFailure(int status, const QString &body) const
 {
     if (isAccount()) {
@@ -156,10 +167,10 @@ BackendError CloudClient::statusFailure(int status, const QString &body) const
                     address = parsed;
             }
             return CloudError::needsPlan(
-                message.isString() ? message.toString() : QStringLiteral("Buy a plan to keep using Varnelo."), address);
+                isSentence(message) ? message.toString() : QStringLiteral("Buy a plan to keep using Varnelo."), address);
         }
         const QJsonValue message = error.value(QLatin1String("message"));
-        if (message.isString())
+        if (isSentence(message))
             return CloudError::server(message.toString());
         return CloudError::server(QStringLiteral("Varnelo error ") + QString::number(status) + QStringLiteral(". Try again."));
     }

@@ -138,6 +138,10 @@ TEST_F(CloudClientTest, StatusRules)
         {"Varnelo", 402, "{\"error\":{\"code\":\"card_declined\",\"message\":\"Card declined.\"}}", CloudError::server("Card declined.")},
         {"Varnelo", 429, "{\"error\":{\"message\":\"Five-hour limit reached.\"}}", CloudError::server("Five-hour limit reached.")},
         {"Varnelo", 500, "Bad Gateway", CloudError::server("Varnelo error 500. Try again.")},
+        // An empty or blank message leaves the user a sentence all the same.
+        {"Varnelo", 400, "{\"error\":{\"code\":400,\"message\":\"\"}}", CloudError::server("Varnelo error 400. Try again.")},
+        {"Varnelo", 429, "{\"error\":{\"message\":\" \\n \"}}", CloudError::server("Varnelo error 429. Try again.")},
+        {"Varnelo", 402, "{\"error\":{\"code\":\"no_plan\",\"message\":\"\"}}", CloudError::needsPlan("Buy a plan to keep using Varnelo.", std::nullopt)},
     };
     for (const auto &c : cases) {
         server.enqueue(ScriptedResponse::body(c.status, c.body));
