@@ -86,7 +86,11 @@ QJsonObject parseObject(const QByteArray &body)
 
 std::optional<QString> errorMessage(const QJsonObject &object)
 {
-    return optionalString(JsonRead::object(object, QLatin1String("error")), QLatin1String("message"));
+    std::optional<QString> message = optionalString(JsonRead::object(object, QLatin1String("error")), QLatin1String("message"));
+    // An empty or blank message has nothing to tell the user.
+    if (message && message->trimmed().isEmpty())
+        return std::nullopt;
+    return message;
 }
 
 } // namespace JsonRead

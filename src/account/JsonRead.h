@@ -34,7 +34,8 @@ std::optional<QList<QJsonObject>> objectArray(const QJsonObject &object, QLatin1
 // The body parsed as a JSON object; an empty object when it is not one.
 QJsonObject parseObject(const QByteArray &body);
 
-// The member "error"."message" when it is a string.
+// The member "error"."message" when it is a string with something to show
+// (not empty or blank).
 std::optional<QString> errorMessage(const QJsonObject &object);
 
 } // namespace JsonRead
