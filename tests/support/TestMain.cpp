@@ -1,5 +1,7 @@
 // The main of every test executable: a real Qt application object, so timers,
 // sockets and signals run on a real event loop during the tests.
+#include "TestHome.h"
+
 #include <QGuiApplication>
 #include <QTemporaryDir>
 
@@ -12,9 +14,7 @@ int main(int argc, char **argv)
         qputenv("QT_QPA_PLATFORM", "offscreen");
     // Nothing a test does may touch the settings of the person running it.
     QTemporaryDir home;
-    qputenv("XDG_CONFIG_HOME", home.filePath(QStringLiteral("config")).toUtf8());
-    qputenv("XDG_DATA_HOME", home.filePath(QStringLiteral("data")).toUtf8());
-    qputenv("XDG_CACHE_HOME", home.filePath(QStringLiteral("cache")).toUtf8());
+    useTestHome(home);
     QGuiApplication app(argc, argv);
     ::testing::InitGoogleMock(&argc, argv);
     return RUN_ALL_TESTS();

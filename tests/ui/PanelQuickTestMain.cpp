@@ -2,6 +2,7 @@
 // the real QML module, and the panel tests against the real ChatPanel and
 // ChatViewModel of `fixture` (see PanelFixture).
 #include "PanelFixture.h"
+#include "TestHome.h"
 #include "UiModule.h"
 
 #include <QQmlContext>
@@ -18,9 +19,7 @@ public slots:
     void applicationAvailable()
     {
         // Nothing the tests do may touch the settings of the person running them.
-        qputenv("XDG_CONFIG_HOME", m_home.filePath(QStringLiteral("config")).toUtf8());
-        qputenv("XDG_DATA_HOME", m_home.filePath(QStringLiteral("data")).toUtf8());
-        qputenv("XDG_CACHE_HOME", m_home.filePath(QStringLiteral("cache")).toUtf8());
+        useTestHome(m_home);
     }
 
     void qmlEngineAvailable(QQmlEngine *engine)

@@ -1,6 +1,7 @@
 // Qt Quick tests of the settings, sign-in and account views: the real QML,
 // drawn under a real X server, against the loopback test servers.
 #include "SettingsQml.h"
+#include "TestHome.h"
 #include "UiHarness.h"
 
 #include <QLocale>
@@ -17,9 +18,7 @@ public slots:
     void applicationAvailable()
     {
         // Nothing a test does may touch the settings of the person running it.
-        qputenv("XDG_CONFIG_HOME", m_home.filePath(QStringLiteral("config")).toUtf8());
-        qputenv("XDG_DATA_HOME", m_home.filePath(QStringLiteral("data")).toUtf8());
-        qputenv("XDG_CACHE_HOME", m_home.filePath(QStringLiteral("cache")).toUtf8());
+        useTestHome(m_home);
         // Dates and money as an American English desktop writes them.
         QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
     }
