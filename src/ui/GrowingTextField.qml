@@ -95,6 +95,14 @@ Item {
                 } else if (event.key === Qt.Key_Escape) {
                     event.accepted = true
                     field.cancelled()
+                } else if (event.key === Qt.Key_Tab || event.key === Qt.Key_Backtab) {
+                    // Tab moves on to the panel's controls instead of typing a tab.
+                    const forward = event.key === Qt.Key_Tab && !(event.modifiers & Qt.ShiftModifier)
+                    const next = editor.nextItemInFocusChain(forward)
+                    if (next && next !== editor) {
+                        next.forceActiveFocus(forward ? Qt.TabFocusReason : Qt.BacktabFocusReason)
+                        event.accepted = true
+                    }
                 }
             }
             onTextChanged: {

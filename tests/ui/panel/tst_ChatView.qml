@@ -331,6 +331,73 @@ TestCase {
         compare(item("statusDot").help, "Gemini")
     }
 
+    // Tabs from the input until `target` has the keyboard.
+    function tabTo(target) {
+        for (let i = 0; i < 12 && !target.activeFocus; ++i)
+            fixture.key(Qt.Key_Tab)
+        verify(target.activeFocus, "Tab reaches " + target.objectName)
+    }
+
+    function test_pull_down_menus_take_the_keyboard() {
+        verify(fixture.open("", true))
+        const button = item("modelMenu")
+        tabTo(button)
+        verify(button.visualFocus, "the focus is visible")
+        verify(!button.menu.opened)
+
+        // Down opens the list on the chosen entry; the keys move through it.
+        fixture.key(Qt.Key_Down)
+        verify(button.menu.opened)
+        compare(button.menu.current, 0)
+        fixture.key(Qt.Key_End)
+        compare(button.menu.current, button.menu.count - 1)
+        fixture.key(Qt.Key_Home)
+        compare(button.menu.current, 0)
+        fixture.key(Qt.Key_Up)
+        compare(button.menu.current, 0)
+        fixture.key(Qt.Key_Down)
+        fixture.key(Qt.Key_Down)
+        compare(button.menu.current, 2)
+        verify(button.menu.itemAt(2).highlighted)
+        shoot("model-menu-keyboard")
+
+        // Return chooses; the keyboard goes back to the button.
+        fixture.key(Qt.Key_Return)
+        verify(!button.menu.opened)
+        tryCompare(button, "text", "Gemini 3.8")
+        verify(button.activeFocus)
+
+        // Escape closes the list and nothing else.
+        fixture.key(Qt.Key_Space)
+        verify(button.menu.opened)
+        fixture.key(Qt.Key_Escape)
+        verify(!button.menu.opened)
+        compare(fixture.closeCount, 0)
+        compare(fixture.cancelCount, 0)
+        verify(fixture.isKeyWindow())
+        verify(button.activeFocus)
+
+        // The language list answers the same keys.
+        const languages = item("languageMenu")
+        tabTo(languages)
+        fixture.key(Qt.Key_Return)
+        verify(languages.menu.opened)
+        verify(languages.menu.current >= 0)
+        fixture.key(Qt.Key_Tab)
+        verify(!languages.menu.opened)
+    }
+
+    function test_a_click_opens_a_list_without_taking_the_input_away() {
+        verify(fixture.open("", true))
+        const button = item("languageMenu")
+        mouseClick(button)
+        verify(button.menu.opened)
+        compare(button.menu.current, -1)
+        mouseClick(button)
+        verify(!button.menu.opened)
+        typeIdea("ami aschi")
+    }
+
     function test_status_dot_data() {
         return [
             { tag: "unknown", online: undefined, help: "Office server" },
