@@ -1,5 +1,7 @@
 #include "SettingsQml.h"
 
+#include "UiModule.h"
+
 #include <QQmlEngine>
 
 void qml_register_types_Varnelo_Settings();
@@ -13,6 +15,7 @@ void prepare(QQmlEngine &engine)
         return true;
     }();
     Q_UNUSED(registered);
+    addUiModule(engine);
     engine.addImportPath(QStringLiteral("qrc:/qt/qml"));
 }
 

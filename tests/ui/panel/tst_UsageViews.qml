@@ -1,6 +1,7 @@
 import QtQuick
 import QtTest
 import Varnelo.Ui
+import Varnelo.Panel
 
 TestCase {
     id: testCase
