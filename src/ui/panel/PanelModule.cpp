@@ -2,17 +2,13 @@
 
 #include "UiModule.h"
 
-#include <QQmlEngine>
+#include <QString>
 
 // Generated with the module: registers its C++ types.
 void qml_register_types_Varnelo_Panel();
 
 void addPanelModule(QQmlEngine &engine)
 {
-    static const bool registered = [] {
-        qml_register_types_Varnelo_Panel();
-        return true;
-    }();
-    (void)registered;
     addUiModule(engine);
+    addQmlModule(engine, qml_register_types_Varnelo_Panel, QStringLiteral("qrc:/"));
 }

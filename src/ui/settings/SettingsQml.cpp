@@ -10,13 +10,8 @@ namespace SettingsQml {
 
 void prepare(QQmlEngine &engine)
 {
-    static const bool registered = [] {
-        qml_register_types_Varnelo_Settings();
-        return true;
-    }();
-    Q_UNUSED(registered);
     addUiModule(engine);
-    engine.addImportPath(QStringLiteral("qrc:/qt/qml"));
+    addQmlModule(engine, qml_register_types_Varnelo_Settings, QStringLiteral("qrc:/qt/qml"));
 }
 
 QUrl file(const char *name)
