@@ -81,8 +81,11 @@ TestCase {
         return texts(item).indexOf(text) >= 0
     }
 
+    // Saves `item` as it is now. The grab draws the scene itself, so a page
+    // that has stopped changing (one still loading) is saved at once, not
+    // when its next change brings a new frame.
     function save(item, name) {
-        waitForRendering(item)
+        waitForItemPolished(item)
         grabImage(item).save(harness.screenshotPath(name))
     }
 }
