@@ -10,10 +10,11 @@ QtObject {
     readonly property SystemPalette palette: SystemPalette { colorGroup: SystemPalette.Active }
     readonly property bool dark: Appearance.dark
 
-    // Text, in three strengths, on the desktop's window colour.
+    // Text, in three strengths, on the desktop's window colour. Secondary
+    // text stays at 4.5 : 1 or more on the settings' white sections.
     readonly property color window: palette.window
     readonly property color primary: palette.windowText
-    readonly property color secondary: fade(primary, dark ? 0.6 : 0.56)
+    readonly property color secondary: fade(primary, dark ? 0.6 : 0.62)
     readonly property color tertiary: fade(primary, dark ? 0.34 : 0.3)
 
     readonly property color accent: palette.highlight
