@@ -55,6 +55,20 @@ TestCase {
         compare(findChild(bar, "usedPart").width, data.fill)
     }
 
+    // Light and dark come from one place for every view, and follow the
+    // desktop's palette while the views are up.
+    function test_dark_follows_the_palette() {
+        const bar = createTemporaryObject(barComponent, testCase, { limit: fixture.limit(0.96, 0) })
+        fixture.setDarkPalette(true)
+        verify(Theme.dark)
+        const darkRed = String(bar.fill)
+        verify(Qt.colorEqual(darkRed, Theme.red))
+        fixture.setDarkPalette(false)
+        verify(!Theme.dark)
+        verify(Qt.colorEqual(bar.fill, Theme.red))
+        verify(!Qt.colorEqual(bar.fill, darkRed), String(bar.fill))
+    }
+
     function test_reset_texts() {
         const ring = createTemporaryObject(ringComponent, testCase, { limit: fixture.limit(0.3, 60) })
         verify(ring.help.startsWith("5-hour limit: resets at "), ring.help)

@@ -77,6 +77,18 @@ TestCase {
         return found
     }
 
+    // Every Symbol under `item`, shown or not, in tree order.
+    function symbols(item) {
+        let found = []
+        if (!item)
+            return found
+        if (typeof item.symbol === "string" && item.status !== undefined)
+            found.push(item)
+        for (let i = 0; i < item.children.length; ++i)
+            found = found.concat(symbols(item.children[i]))
+        return found
+    }
+
     function shows(item, text) {
         return texts(item).indexOf(text) >= 0
     }

@@ -1,5 +1,6 @@
 import QtQuick
 import QtTest
+import Varnelo.Ui
 
 // The account section of the AI page (ordinary builds) and the Account page
 // of account-only builds, against the loopback account service.
@@ -132,6 +133,44 @@ SettingsTestCase {
         }
         if (data.message)
             verify(shows(content, data.message))
+    }
+
+    // The usage bars show the account's two limits through the one usage
+    // formatter: the percentage, the reset time and the colour of the level.
+    function test_account_page_usage_bars_data() {
+        const inAnHour = Math.floor(Date.now() / 1000) + 3600
+        return [
+            {tag: "in use", limit: {percent: 37.5, resets_at: inAnHour}, percent: "38% used", reset: "Resets ",
+             level: "normal", colour: "accent", share: 0.375},
+            {tag: "high", limit: {percent: 80, resets_at: inAnHour}, percent: "80% used", reset: "Resets ",
+             level: "high", colour: "orange", share: 0.8},
+            {tag: "used up", limit: {percent: 100, resets_at: inAnHour}, percent: "100% used", reset: "Back at ",
+             level: "critical", colour: "red", share: 1},
+            {tag: "not started", limit: {percent: 0}, percent: "0% used", reset: "Not started",
+             level: "normal", colour: "accent", share: 0},
+        ]
+    }
+    function test_account_page_usage_bars(data) {
+        harness.reset(true)
+        harness.signIn("rina@example.com")
+        const status = harness.sampleStatus()
+        status.limits = {"5h": data.limit, "week": {percent: 12}}
+        harness.setAccountStatus(status)
+        const content = openSettings(0)
+        const bar = child(content, "fiveHourBar")
+        tryVerify(() => !bar.redacted, waitMs)
+        compare(bar.title, "5-hour limit")
+        compare(bar.percentText, data.percent)
+        verify(bar.resetText.startsWith(data.reset), bar.resetText)
+        compare(bar.level, data.level)
+        verify(Qt.colorEqual(bar.fill, Theme.named(data.colour)), String(bar.fill))
+        const used = child(bar, "usedPart")
+        if (data.share === 0)
+            compare(used.width, 0)
+        else
+            fuzzyCompare(used.width, Math.max(6, used.parent.width * data.share), 0.5)
+        compare(child(content, "weekBar").percentText, "12% used")
+        verify(shows(content, data.percent))
     }
 
     function test_account_page_with_the_service_unreachable() {

@@ -65,6 +65,34 @@ SettingsTestCase {
         compare(again.controller.title, "Help")
     }
 
+    // Each page's icons (the toolbar's, the help page's, the permission's
+    // check) are found and drawn.
+    function test_every_symbol_is_drawn_data() {
+        return [
+            {tag: "ordinary build", accountOnly: false, pages: [0, 2, 3],
+             expected: ["cpu", "gearshape", "questionmark.circle", "pencil", "bubble.left.and.bubble.right",
+                        "textformat", "menubar.rectangle", "escape", "exclamationmark.triangle",
+                        "checkmark.circle.fill"]},
+            {tag: "account-only build", accountOnly: true, pages: [0, 1, 2, 3],
+             expected: ["person.crop.circle", "creditcard", "gearshape", "questionmark.circle", "pencil"]},
+        ]
+    }
+    function test_every_symbol_is_drawn(data) {
+        harness.reset(data.accountOnly)
+        harness.setTrusted(true)
+        let seen = []
+        for (const page of data.pages) {
+            const content = openSettings(page, true, true)
+            for (const symbol of symbols(content)) {
+                compare(symbol.status, Image.Ready, symbol.symbol)
+                verify(symbol.paintedWidth > 0, symbol.symbol)
+                seen.push(symbol.symbol)
+            }
+        }
+        for (const name of data.expected)
+            verify(seen.indexOf(name) >= 0, name + " among " + seen)
+    }
+
     function test_each_tab_keeps_its_own_copy() {
         harness.setSetting("grokModel", "grok-before")
         const content = openSettings()
