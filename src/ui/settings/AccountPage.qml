@@ -2,6 +2,7 @@ import QtQuick
 import QtQuick.Layouts
 import QtQuick.Controls.Fusion
 import Varnelo.Settings
+import Varnelo.Ui
 
 // The Account tab of account-only builds: who is signed in, the plan, the two
 // usage limits and signing out. Grey placeholders stand in until the status
@@ -50,7 +51,7 @@ FormPage {
                         text: page.content.subtitle
                         redacted: page.redacted
                         elide: Text.ElideRight
-                        color: Theme.secondaryText
+                        color: Theme.secondary
                         font.pixelSize: 12
                     }
                 }
@@ -66,14 +67,14 @@ FormPage {
                 placeholder: "Placeholder"
                 text: page.content.plan
                 redacted: page.redacted
-                color: Theme.secondaryText
+                color: Theme.secondary
             }
         }
         FormRow {
             objectName: "renewalRow"
             visible: page.content.showRenewal
             label: page.content.renewalLabel
-            Label { text: page.content.renewalDate; color: Theme.secondaryText }
+            Label { text: page.content.renewalDate; color: Theme.secondary }
         }
         FormItem {
             visible: page.content.message !== ""
@@ -81,7 +82,7 @@ FormPage {
                 Layout.fillWidth: true
                 text: page.content.message
                 wrapMode: Text.Wrap
-                color: Theme.secondaryText
+                color: Theme.secondary
                 font.pixelSize: Theme.calloutSize
             }
         }
@@ -100,11 +101,11 @@ FormPage {
         header: "Usage"
         FormItem {
             verticalPadding: 11
-            UsageBar { objectName: "fiveHourBar"; bar: page.content.fiveHour; redacted: page.redacted }
+            UsageBar { objectName: "fiveHourBar"; title: "5-hour limit"; limit: page.view.fiveHourLimit; redacted: page.redacted }
         }
         FormItem {
             verticalPadding: 11
-            UsageBar { objectName: "weekBar"; bar: page.content.week; redacted: page.redacted }
+            UsageBar { objectName: "weekBar"; title: "Weekly limit"; limit: page.view.weekLimit; redacted: page.redacted }
         }
     }
 

@@ -2,6 +2,7 @@ import QtQuick
 import QtQuick.Layouts
 import QtQuick.Controls.Fusion
 import Varnelo.Settings
+import Varnelo.Ui
 
 // The AI page's account backend: the website address, the e-mail sign-in
 // with a code, and once signed in the plan, the dashboard and signing out.
@@ -26,20 +27,20 @@ FormSection {
         Label {
             objectName: "signedInLabel"
             text: "Signed in as " + section.view.signedInEmail
-            color: Theme.text
+            color: Theme.primary
             font.pixelSize: 12
             font.weight: Font.Medium
         }
         Label {
             visible: section.view.hasAccountInfo
             text: section.view.planLine
-            color: Theme.text
+            color: Theme.primary
             font.pixelSize: 12
         }
         Label {
             visible: section.view.hasAccountInfo && section.view.usageText !== ""
             text: section.view.usageText
-            color: Theme.secondaryText
+            color: Theme.secondary
             font.pixelSize: 12
         }
         RowLayout {

@@ -1,5 +1,6 @@
 import QtQuick
 import QtQuick.Controls.Fusion
+import Varnelo.Ui
 
 // A small capsule with a word in it, tinted in `tint`.
 Rectangle {

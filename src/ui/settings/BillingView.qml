@@ -1,6 +1,7 @@
 import QtQuick
 import QtQuick.Layouts
 import QtQuick.Controls.Fusion
+import Varnelo.Ui
 
 // The Billing tab: the current plan, the plans on sale and the payments.
 // The data is loaded each time the page is shown.
@@ -18,7 +19,7 @@ FormPage {
                 Label {
                     objectName: "planName"
                     text: page.billing.planName
-                    color: Theme.text
+                    color: Theme.primary
                     font.pixelSize: 17
                     font.weight: Font.DemiBold
                 }
@@ -33,7 +34,7 @@ FormPage {
                 Layout.fillWidth: true
                 text: page.billing.description
                 wrapMode: Text.Wrap
-                color: Theme.secondaryText
+                color: Theme.secondary
                 font.pixelSize: Theme.calloutSize
             }
         }
@@ -66,7 +67,7 @@ FormPage {
         header: "Payments"
         FormItem {
             visible: page.billing.payments.length === 0
-            Label { text: "No payments yet."; color: Theme.secondaryText; font.pixelSize: Theme.bodySize }
+            Label { text: "No payments yet."; color: Theme.secondary; font.pixelSize: Theme.bodySize }
         }
         Repeater {
             model: page.billing.payments
@@ -81,20 +82,20 @@ FormPage {
                             Layout.fillWidth: true
                             text: modelData.title
                             elide: Text.ElideRight
-                            color: Theme.text
+                            color: Theme.primary
                             font.pixelSize: Theme.bodySize
                         }
                         Label {
                             Layout.fillWidth: true
                             text: modelData.detail
                             elide: Text.ElideRight
-                            color: Theme.secondaryText
+                            color: Theme.secondary
                             font.pixelSize: Theme.captionSize
                         }
                     }
                     Label {
                         text: modelData.amount
-                        color: Theme.text
+                        color: Theme.primary
                         font.pixelSize: Theme.bodySize
                         font.family: "DejaVu Sans Mono"
                     }
@@ -126,7 +127,7 @@ FormPage {
             RowLayout {
                 spacing: 8
                 Spinner {}
-                Label { text: "Loading…"; color: Theme.secondaryText; font.pixelSize: Theme.bodySize }
+                Label { text: "Loading…"; color: Theme.secondary; font.pixelSize: Theme.bodySize }
             }
         }
     }

@@ -1,11 +1,12 @@
 import QtQuick
 import QtQuick.Layouts
 import QtQuick.Controls.Fusion
+import Varnelo.Ui
 
 // Small secondary text under a control.
 Label {
     Layout.fillWidth: true
     wrapMode: Text.Wrap
-    color: Theme.secondaryText
+    color: Theme.secondary
     font.pixelSize: Theme.captionSize
 }

@@ -1,6 +1,7 @@
 import QtQuick
 import QtQuick.Layouts
 import QtQuick.Controls.Fusion
+import Varnelo.Ui
 
 // A settings page: grouped sections on the window's background, scrolling
 // when they are taller than the page.

@@ -1,6 +1,7 @@
 import QtQuick
 import QtQuick.Layouts
 import QtQuick.Controls.Fusion
+import Varnelo.Ui
 
 // A row of a form: a label (with an optional detail line under it) on the
 // left and its control on the right.
@@ -8,7 +9,7 @@ Item {
     id: row
     property string label
     property string detail
-    property color labelColor: Theme.text
+    property color labelColor: Theme.primary
     property alias labelItem: labelText
     default property alias content: trailing.data
     Layout.fillWidth: true
@@ -37,7 +38,7 @@ Item {
             text: row.detail
             Layout.fillWidth: true
             wrapMode: Text.Wrap
-            color: Theme.secondaryText
+            color: Theme.secondary
             font.pixelSize: Theme.captionSize
         }
     }

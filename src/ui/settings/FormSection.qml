@@ -1,6 +1,7 @@
 import QtQuick
 import QtQuick.Layouts
 import QtQuick.Controls.Fusion
+import Varnelo.Ui
 
 // One group of rows on a rounded panel, with an optional header above it and
 // an optional footer below it.
@@ -8,7 +9,7 @@ ColumnLayout {
     id: section
     property string header
     property string footer
-    property color footerColor: Theme.secondaryText
+    property color footerColor: Theme.secondary
     default property alias rows: box.data
     Layout.fillWidth: true
     spacing: 6
@@ -17,7 +18,7 @@ ColumnLayout {
         visible: section.header !== ""
         text: section.header
         leftPadding: 10
-        color: Theme.secondaryText
+        color: Theme.secondary
         font.pixelSize: Theme.headerSize
         font.weight: Font.DemiBold
     }

@@ -1,4 +1,5 @@
 import QtQuick
+import Varnelo.Ui
 
 // The hairline above every row of a section but the first.
 Rectangle {

@@ -2,6 +2,7 @@ import QtQuick
 import QtQuick.Layouts
 import QtQuick.Controls.Fusion
 import Varnelo.Settings
+import Varnelo.Ui
 
 // The General tab: explanation language, pasting, the panel's output
 // languages, starting at login, the version and updates.
@@ -71,7 +72,7 @@ FormPage {
             label: "Version"
             Label {
                 text: page.view.version
-                color: Theme.secondaryText
+                color: Theme.secondary
                 font.pixelSize: Theme.bodySize
             }
         }

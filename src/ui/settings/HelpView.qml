@@ -2,6 +2,7 @@ import QtQuick
 import QtQuick.Layouts
 import QtQuick.Controls.Fusion
 import Varnelo.Settings
+import Varnelo.Ui
 
 // The Help tab: how to use Varnelo, and the Accessibility permission's live
 // state with its two fixes.
@@ -34,7 +35,7 @@ FormPage {
             Layout.alignment: Qt.AlignVCenter
             text: step.text
             wrapMode: Text.Wrap
-            color: Theme.text
+            color: Theme.primary
             font.pixelSize: Theme.bodySize
         }
     }
@@ -50,7 +51,7 @@ FormPage {
             Layout.alignment: Qt.AlignTop
             implicitWidth: 22
             implicitHeight: 20
-            Symbol { anchors.centerIn: parent; width: 18; height: 18; name: feature.symbol; color: Theme.accent }
+            Symbol { anchors.centerIn: parent; size: 18; symbol: feature.symbol; color: Theme.accent }
         }
         ColumnLayout {
             Layout.fillWidth: true
@@ -59,7 +60,7 @@ FormPage {
                 Layout.fillWidth: true
                 text: feature.title
                 wrapMode: Text.Wrap
-                color: Theme.text
+                color: Theme.primary
                 font.pixelSize: Theme.bodySize
                 font.weight: Font.Medium
             }
@@ -67,7 +68,7 @@ FormPage {
                 Layout.fillWidth: true
                 text: feature.text
                 wrapMode: Text.Wrap
-                color: Theme.secondaryText
+                color: Theme.secondary
                 font.pixelSize: Theme.calloutSize
             }
         }
@@ -132,7 +133,7 @@ FormPage {
             visible: page.help.trusted
             RowLayout {
                 spacing: 6
-                Symbol { implicitWidth: 16; implicitHeight: 16; name: "checkmark.circle.fill"; color: Theme.green }
+                Symbol { size: 16; symbol: "checkmark.circle.fill"; color: Theme.green; cutOutColor: "white" }
                 Label {
                     text: "Accessibility permission is on"
                     color: Theme.green

@@ -1,5 +1,6 @@
 import QtQuick
 import QtQuick.Controls.Fusion
+import Varnelo.Ui
 
 // A button drawn as a link: accent-coloured text only.
 AbstractButton {
@@ -10,7 +11,7 @@ AbstractButton {
     contentItem: Label {
         id: label
         text: link.text
-        color: link.enabled ? Theme.accent : Theme.secondaryText
+        color: link.enabled ? Theme.accent : Theme.secondary
         font.pixelSize: 12
         font.underline: link.hovered
     }

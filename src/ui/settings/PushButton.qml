@@ -1,5 +1,6 @@
 import QtQuick
 import QtQuick.Controls.Fusion
+import Varnelo.Ui
 
 // The push button of the settings and sign-in views: room around its title.
 Button {

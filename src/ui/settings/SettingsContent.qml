@@ -2,6 +2,7 @@ import QtQuick
 import QtQuick.Layouts
 import QtQuick.Controls.Fusion
 import Varnelo.Settings
+import Varnelo.Ui
 
 // The settings window's content: the tabs as a toolbar of icons over labels,
 // and the selected tab's page below it.
@@ -40,17 +41,16 @@ Rectangle {
                         Symbol {
                             anchors.horizontalCenter: parent.horizontalCenter
                             y: 5
-                            width: 22
-                            height: 22
-                            name: tab.modelData.symbol
-                            color: tab.selected ? Theme.accent : Theme.secondaryText
+                            size: 22
+                            symbol: tab.modelData.symbol
+                            color: tab.selected ? Theme.accent : Theme.secondary
                         }
                         Label {
                             id: caption
                             anchors.horizontalCenter: parent.horizontalCenter
                             y: 30
                             text: tab.modelData.label
-                            color: tab.selected ? Theme.accent : Theme.text
+                            color: tab.selected ? Theme.accent : Theme.primary
                             font.pixelSize: 11
                         }
                     }

@@ -1,5 +1,7 @@
 #include "SettingsQml.h"
 
+#include "UiModule.h"
+
 #include <QQmlEngine>
 
 void qml_register_types_Varnelo_Settings();
@@ -8,12 +10,8 @@ namespace SettingsQml {
 
 void prepare(QQmlEngine &engine)
 {
-    static const bool registered = [] {
-        qml_register_types_Varnelo_Settings();
-        return true;
-    }();
-    Q_UNUSED(registered);
-    engine.addImportPath(QStringLiteral("qrc:/qt/qml"));
+    addUiModule(engine);
+    addQmlModule(engine, qml_register_types_Varnelo_Settings, QStringLiteral("qrc:/qt/qml"));
 }
 
 QUrl file(const char *name)

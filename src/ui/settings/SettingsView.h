@@ -71,6 +71,10 @@ class SettingsView : public QObject
     Q_PROPERTY(QString websitePlaceholder READ websitePlaceholder CONSTANT FINAL)
     // The Account page of account-only builds (see AccountPageText).
     Q_PROPERTY(QVariantMap accountPage READ accountPage NOTIFY accountPageChanged FINAL)
+    // The Account page's usage bars: the account's two limits (AccountLimit),
+    // empty until the status has loaded.
+    Q_PROPERTY(QVariant fiveHourLimit READ fiveHourLimit NOTIFY accountInfoChanged FINAL)
+    Q_PROPERTY(QVariant weekLimit READ weekLimit NOTIFY accountInfoChanged FINAL)
     // The General page's output languages: each row "id", "label".
     Q_PROPERTY(QVariantList languageRows READ languageRows CONSTANT FINAL)
     // Each: "id", "label".
@@ -143,6 +147,8 @@ public:
     QString verifyTitle() const;
     QString websitePlaceholder() const;
     QVariantMap accountPage() const;
+    QVariant fiveHourLimit() const;
+    QVariant weekLimit() const;
     QVariantList languageRows() const;
     QVariantList explainOptions() const;
     QString version() const;

@@ -37,6 +37,16 @@ QString SettingsView::usageText() const
     return m_accountInfo ? m_accountInfo->usageText : QString();
 }
 
+QVariant SettingsView::fiveHourLimit() const
+{
+    return QVariant::fromValue(m_accountInfo ? m_accountInfo->fiveHour : AccountLimit());
+}
+
+QVariant SettingsView::weekLimit() const
+{
+    return QVariant::fromValue(m_accountInfo ? m_accountInfo->week : AccountLimit());
+}
+
 bool SettingsView::canSendCode() const
 {
     return !m_busy && m_accountEmail.contains(QLatin1Char('@'));

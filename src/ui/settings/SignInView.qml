@@ -1,6 +1,7 @@
 import QtQuick
 import QtQuick.Layouts
 import QtQuick.Controls.Fusion
+import Varnelo.Ui
 
 // The sign-in window's content: the address, then the wait for the link with
 // the code field, then (after the link) the confirmation.
@@ -33,15 +34,16 @@ Rectangle {
         spacing: 0
         Symbol {
             Layout.alignment: Qt.AlignHCenter
-            implicitWidth: 46; implicitHeight: 46
-            name: "checkmark.circle.fill"
+            size: 46
+            symbol: "checkmark.circle.fill"
+            cutOutColor: "white"
             color: Theme.green
         }
         Label {
             Layout.alignment: Qt.AlignHCenter
             Layout.topMargin: 16
             text: "You're signed in"
-            color: Theme.text
+            color: Theme.primary
             font.pixelSize: 20
             font.weight: Font.DemiBold
         }
@@ -50,14 +52,14 @@ Rectangle {
             Layout.alignment: Qt.AlignHCenter
             Layout.topMargin: 4
             text: root.model.signedInEmail
-            color: Theme.secondaryText
+            color: Theme.secondary
             font.pixelSize: 12
         }
         Label {
             Layout.alignment: Qt.AlignHCenter
             Layout.topMargin: 18
             text: "Double-tap " + root.model.hotkey + " in any app to start writing."
-            color: Theme.text
+            color: Theme.primary
             font.pixelSize: 13
         }
         PushButton {
@@ -85,7 +87,7 @@ Rectangle {
             objectName: "title"
             Layout.alignment: Qt.AlignHCenter
             text: root.model.title
-            color: Theme.text
+            color: Theme.primary
             font.pixelSize: 20
             font.weight: Font.DemiBold
         }
@@ -97,7 +99,7 @@ Rectangle {
             horizontalAlignment: Text.AlignHCenter
             wrapMode: Text.Wrap
             text: root.model.subtitle
-            color: Theme.secondaryText
+            color: Theme.secondary
             font.pixelSize: 12
         }
 
@@ -109,7 +111,7 @@ Rectangle {
             Layout.bottomMargin: 14
             spacing: 8
             Spinner {}
-            Label { text: "Waiting for you to click the link…"; color: Theme.text; font.pixelSize: 12 }
+            Label { text: "Waiting for you to click the link…"; color: Theme.primary; font.pixelSize: 12 }
         }
         TextField {
             id: codeField
@@ -182,7 +184,7 @@ Rectangle {
             Layout.alignment: Qt.AlignHCenter
             Layout.topMargin: 12
             text: "New here? The same steps make your account."
-            color: Theme.secondaryText
+            color: Theme.secondary
             font.pixelSize: 11
         }
 
@@ -194,7 +196,7 @@ Rectangle {
             horizontalAlignment: Text.AlignHCenter
             wrapMode: Text.Wrap
             text: root.model.message
-            color: root.model.isError ? Theme.red : Theme.secondaryText
+            color: root.model.isError ? Theme.red : Theme.secondary
             font.pixelSize: 12
         }
     }

@@ -1,11 +1,12 @@
 import QtQuick
+import Varnelo.Ui
 
 // A small turning arc that shows work in progress; it turns only while shown.
 Canvas {
     id: spinner
     implicitWidth: 16
     implicitHeight: 16
-    property color color: Theme.secondaryText
+    property color color: Theme.secondary
     onColorChanged: requestPaint()
     onPaint: {
         const ctx = getContext("2d")

@@ -2,6 +2,7 @@ import QtQuick
 import QtTest
 import QtQuick.Controls
 import Varnelo.Ui
+import Varnelo.Panel
 
 TestCase {
     id: testCase

@@ -1,6 +1,7 @@
 import QtQuick
 import QtTest
 import Varnelo.Ui
+import Varnelo.Panel
 
 TestCase {
     id: testCase
@@ -52,6 +53,20 @@ TestCase {
         const bar = createTemporaryObject(barComponent, testCase, { limit: fixture.limit(data.fraction, 0) })
         compare(bar.percentText, data.percent)
         compare(findChild(bar, "usedPart").width, data.fill)
+    }
+
+    // Light and dark come from one place for every view, and follow the
+    // desktop's palette while the views are up.
+    function test_dark_follows_the_palette() {
+        const bar = createTemporaryObject(barComponent, testCase, { limit: fixture.limit(0.96, 0) })
+        fixture.setDarkPalette(true)
+        verify(Theme.dark)
+        const darkRed = String(bar.fill)
+        verify(Qt.colorEqual(darkRed, Theme.red))
+        fixture.setDarkPalette(false)
+        verify(!Theme.dark)
+        verify(Qt.colorEqual(bar.fill, Theme.red))
+        verify(!Qt.colorEqual(bar.fill, darkRed), String(bar.fill))
     }
 
     function test_reset_texts() {
