@@ -14,6 +14,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <csignal>
+
 namespace Desktop {
 namespace {
 
@@ -164,8 +166,19 @@ ClipboardOwner::ClipboardOwner(const QStringList &arguments) : m_process(std::ma
     m_ready = m_process->waitForReadyRead(toolTimeoutMs) && m_process->readLine().trimmed() == "ready";
 }
 
+void ClipboardOwner::stop()
+{
+    ::kill(pid_t(m_process->processId()), SIGSTOP);
+}
+
+void ClipboardOwner::resume()
+{
+    ::kill(pid_t(m_process->processId()), SIGCONT);
+}
+
 ClipboardOwner::~ClipboardOwner()
 {
+    resume();
     m_process->terminate();
     if (!m_process->waitForFinished(3000)) {
         m_process->kill();

@@ -48,12 +48,17 @@ public:
     bool isReady() const { return m_ready; }
     // Tells a clipboardOnCue process to copy; true once it owns the clipboard.
     bool copyNow();
+    // Stops the process (SIGSTOP), as a hung application: it still owns the
+    // clipboard but answers nobody until it is continued.
+    void stop();
+    void resume();
 
 private:
     explicit ClipboardOwner(const QStringList &arguments);
     std::unique_ptr<QProcess> m_process;
     bool m_ready = false;
 };
+
 
 // The clipboard as another process reads it.
 Formats readClipboardElsewhere();

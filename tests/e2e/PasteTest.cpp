@@ -13,6 +13,7 @@
 
 #include <QElapsedTimer>
 #include <QJsonObject>
+#include <QSignalSpy>
 #include <QTest>
 
 namespace {
@@ -187,6 +188,49 @@ TEST_F(ClipboardRestoreE2E, ACopyMadeBeforeTheRestoreIsKept)
     const Desktop::Formats after = Desktop::readClipboardElsewhere();
     EXPECT_EQ(after.value(QStringLiteral("text/plain")), copied.value(QStringLiteral("text/plain")));
     EXPECT_FALSE(after.contains(QStringLiteral("image/png")));
+}
+
+// An application that owns the clipboard but never hands it over (it hangs;
+// here it is stopped) does not hold up the paste: the text goes in all the
+// same and stays on the clipboard, and the log says why the user's
+// clipboard did not come back.
+TEST_F(ClipboardRestoreE2E, AnOwnerThatNeverAnswersDoesNotHoldUpThePaste)
+{
+    TestSettings settings;
+    Desktop::Formats formats = Desktop::sampleClipboard();
+    for (const char *type : {"text/x-one", "text/x-two", "application/x-three"})
+        formats.insert(QString::fromLatin1(type), QByteArray("contents of ") + type);
+    ASSERT_EQ(formats.size(), 6);
+    auto owner = Desktop::ClipboardOwner::clipboard(formats);
+    ASSERT_TRUE(owner->isReady());
+    const auto subject = Subject::editor(QStringLiteral("Stopped owner"), QString());
+    ASSERT_TRUE(subject->waitForWindow() && subject->activate());
+    owner->stop();
+
+    static QStringList warnings;
+    warnings.clear();
+    const QtMessageHandler previous = qInstallMessageHandler(
+        [](QtMsgType type, const QMessageLogContext &, const QString &message) {
+            if (type == QtWarningMsg)
+                warnings << message;
+        });
+    AccessibilityPermission permission(platform(), false);
+    ASSERT_TRUE(permission.isPermitted());
+    Paster paster(platform(), permission);
+    QSignalSpy delivered(&paster, &Paster::delivered);
+    paster.deliver(QStringLiteral("Replacement"), std::nullopt);
+    const bool ended = delivered.wait(10000);
+    qInstallMessageHandler(previous);
+    ASSERT_TRUE(ended);
+
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] { return subject->report().value(QStringLiteral("text")).toString() == QStringLiteral("Replacement"); },
+        5000));
+    EXPECT_EQ(Desktop::readClipboardElsewhere().value(QStringLiteral("text/plain")), QByteArray("Replacement"));
+    EXPECT_TRUE(warnings.contains(QStringLiteral("The application that owns the clipboard did not hand over its "
+                                                 "contents within 1 s, so the text was pasted without saving them "
+                                                 "and stays on the clipboard.")))
+        << warnings.join(QLatin1Char('\n')).toStdString();
 }
 
 } // namespace

@@ -1,13 +1,28 @@
 #include "ClipboardPasteboard.h"
 
+#include "ClipboardReader.h"
+
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QMimeData>
 
-ClipboardPasteboard::ClipboardPasteboard(QObject *parent) : QObject(parent)
+ClipboardPasteboard::ClipboardPasteboard(X11Connection *connection, QObject *parent)
+    : QObject(parent), m_connection(connection)
 {
     if (QClipboard *clipboard = QGuiApplication::clipboard())
         connect(clipboard, &QClipboard::dataChanged, this, [this] { ++m_changeCount; });
+}
+
+void ClipboardPasteboard::readSnapshot(std::chrono::milliseconds deadline, QObject *context, SnapshotRead done)
+{
+    if (!m_connection) {
+        Pasteboard::readSnapshot(deadline, context, std::move(done));
+        return;
+    }
+    // Also when Qt believes Varnelo owns the clipboard: another application
+    // may have taken it a moment ago without Qt having heard yet. Qt answers
+    // for Varnelo's own contents while the event loop runs.
+    ClipboardReader::start(*m_connection, deadline, context, std::move(done));
 }
 
 bool ClipboardPasteboard::isMetaType(const QString &type)
