@@ -97,6 +97,8 @@ protected:
 TEST_P(AppEditorsE2E, RewritesTheSelectionAndGivesTheClipboardBack)
 {
     const QString name = QString::fromLatin1(GetParam().name);
+    Desktop::ClipboardManager manager;
+    ASSERT_TRUE(manager.isReady());
     const Desktop::Formats userClipboard = Desktop::sampleClipboard();
     auto owner = Desktop::ClipboardOwner::clipboard(userClipboard);
     ASSERT_TRUE(owner->isReady());
@@ -153,6 +155,16 @@ TEST_P(AppEditorsE2E, RewritesTheSelectionAndGivesTheClipboardBack)
     });
     for (auto it = userClipboard.cbegin(); it != userClipboard.cend(); ++it)
         EXPECT_EQ(after.value(it.key()), it.value()) << it.key().toStdString();
+
+    // Varnelo holds the user's clipboard now. When it quits, the clipboard
+    // manager takes the contents over and the clipboard outlives Varnelo.
+    owner.reset();
+    app.terminate();
+    EXPECT_EQ(app.waitForExit(), 0);
+    EXPECT_GE(manager.waitForSave(5000), int(userClipboard.size())) << "nothing was handed to the clipboard manager";
+    after = Desktop::readClipboardElsewhere();
+    for (auto it = userClipboard.cbegin(); it != userClipboard.cend(); ++it)
+        EXPECT_EQ(after.value(it.key()), it.value()) << "after quitting: " << it.key().toStdString();
 }
 
 INSTANTIATE_TEST_SUITE_P(Editors, AppEditorsE2E,

@@ -176,6 +176,27 @@ void ClipboardOwner::resume()
     ::kill(pid_t(m_process->processId()), SIGCONT);
 }
 
+ClipboardManager::ClipboardManager() : m_process(std::make_unique<QProcess>())
+{
+    m_process->start(QStringLiteral(VARNELO_E2E_CLIPBOARD_MANAGER), QStringList());
+    m_ready = m_process->waitForReadyRead(toolTimeoutMs) && m_process->readLine().trimmed() == "ready";
+}
+
+ClipboardManager::~ClipboardManager()
+{
+    m_process->kill();
+    m_process->waitForFinished(3000);
+}
+
+int ClipboardManager::waitForSave(int timeoutMs)
+{
+    QByteArray line;
+    if (!QTest::qWaitFor([&] { return m_process->canReadLine() && (line = m_process->readLine().trimmed()).startsWith("saved "); },
+                         timeoutMs))
+        return -1;
+    return line.mid(6).toInt();
+}
+
 ClipboardOwner::~ClipboardOwner()
 {
     resume();

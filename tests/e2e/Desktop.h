@@ -59,6 +59,22 @@ private:
     bool m_ready = false;
 };
 
+// A clipboard manager (owning CLIPBOARD_MANAGER and keeping the clipboard of
+// an application that quits) until it is destroyed.
+class ClipboardManager
+{
+public:
+    ClipboardManager();
+    ~ClipboardManager();
+    bool isReady() const { return m_ready; }
+    // Waits until an application has handed its clipboard over; the number
+    // of formats saved, or -1.
+    int waitForSave(int timeoutMs);
+
+private:
+    std::unique_ptr<QProcess> m_process;
+    bool m_ready = false;
+};
 
 // The clipboard as another process reads it.
 Formats readClipboardElsewhere();

@@ -2,6 +2,7 @@
 // user's clipboard (several formats, owned by another application) coming
 // back byte for byte afterwards.
 #include "AccessibilityPermission.h"
+#include "ClipboardPasteboard.h"
 #include "Accessibility.h"
 #include "Desktop.h"
 #include "Paster.h"
@@ -231,6 +232,37 @@ TEST_F(ClipboardRestoreE2E, AnOwnerThatNeverAnswersDoesNotHoldUpThePaste)
                                                  "contents within 1 s, so the text was pasted without saving them "
                                                  "and stays on the clipboard.")))
         << warnings.join(QLatin1Char('\n')).toStdString();
+}
+
+// A large clipboard (read in pieces) comes back whole, and Varnelo lets go
+// of its copy once another application owns the clipboard again.
+TEST_F(ClipboardRestoreE2E, ALargeRestoredClipboardIsLetGoWhenSomeoneCopies)
+{
+    TestSettings settings;
+    QByteArray large(8 * 1024 * 1024, Qt::Uninitialized);
+    for (qsizetype i = 0; i < large.size(); ++i)
+        large[i] = char((i * 7919) >> 3);
+    const Desktop::Formats formats{{QStringLiteral("text/plain"), QByteArrayLiteral("large one")},
+                                   {QStringLiteral("application/octet-stream"), large}};
+    auto owner = Desktop::ClipboardOwner::clipboard(formats);
+    ASSERT_TRUE(owner->isReady());
+    auto *clipboard = dynamic_cast<ClipboardPasteboard *>(&platform().pasteboard());
+    ASSERT_TRUE(clipboard);
+
+    AccessibilityPermission permission(platform(), false);
+    Paster paster(platform(), permission);
+    QSignalSpy delivered(&paster, &Paster::delivered);
+    paster.deliver(QStringLiteral("Replacement"), std::nullopt);
+    ASSERT_TRUE(delivered.wait(10000));
+    const Desktop::Formats restored = Desktop::readClipboardElsewhere();
+    EXPECT_EQ(restored.value(QStringLiteral("application/octet-stream")), large);
+    EXPECT_EQ(restored.value(QStringLiteral("text/plain")), QByteArray("large one"));
+    EXPECT_GE(clipboard->keptBytes(), large.size());
+
+    auto copier = Desktop::ClipboardOwner::clipboard({{QStringLiteral("text/plain"), QByteArrayLiteral("small")}});
+    ASSERT_TRUE(copier->isReady());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return clipboard->keptBytes() == 0; }, 5000))
+        << clipboard->keptBytes() << " bytes still kept";
 }
 
 } // namespace

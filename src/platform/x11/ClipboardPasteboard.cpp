@@ -9,8 +9,29 @@
 ClipboardPasteboard::ClipboardPasteboard(X11Connection *connection, QObject *parent)
     : QObject(parent), m_connection(connection)
 {
-    if (QClipboard *clipboard = QGuiApplication::clipboard())
-        connect(clipboard, &QClipboard::dataChanged, this, [this] { ++m_changeCount; });
+    if (QClipboard *clipboard = QGuiApplication::clipboard()) {
+        connect(clipboard, &QClipboard::dataChanged, this, [this] {
+            ++m_changeCount;
+            letGoUnlessOwned();
+        });
+    }
+}
+
+void ClipboardPasteboard::letGoUnlessOwned()
+{
+    QClipboard *clipboard = QGuiApplication::clipboard();
+    if (clipboard && !clipboard->ownsClipboard() && !m_written.isEmpty())
+        m_written = QList<PasteboardItem>();
+}
+
+qsizetype ClipboardPasteboard::keptBytes() const
+{
+    qsizetype total = 0;
+    for (const PasteboardItem &item : m_written) {
+        for (const QString &type : item.types())
+            total += item.data(type).value_or(QByteArray()).size();
+    }
+    return total;
 }
 
 void ClipboardPasteboard::readSnapshot(std::chrono::milliseconds deadline, QObject *context, SnapshotRead done)
