@@ -278,7 +278,8 @@ TEST_F(AppE2E, ThePermissionWindowGoesByItselfOnceGranted)
         << "the permission window stayed after the grant";
 }
 
-TEST_F(AppE2E, TheTrayMenuQuitsVarnelo)
+// A left click opens the tray menu as a right click does; Quit ends Varnelo.
+TEST_F(AppE2E, EitherClickOnTheTrayIconOpensTheMenuAndItQuitsVarnelo)
 {
     ASSERT_TRUE(app.start());
     // The tray icon: Varnelo's small window docked in the tray at the top.
@@ -298,8 +299,18 @@ TEST_F(AppE2E, TheTrayMenuQuitsVarnelo)
     QTest::qWait(500);
     Desktop::screenshot(QStringLiteral("app-tray"));
 
-    Desktop::xdotool({QStringLiteral("mousemove"), QStringLiteral("--window"), QString::number(icon),
-                      QStringLiteral("8"), QStringLiteral("8"), QStringLiteral("click"), QStringLiteral("3")});
+    const auto click = [&](const char *button) {
+        Desktop::xdotool({QStringLiteral("mousemove"), QStringLiteral("--window"), QString::number(icon),
+                          QStringLiteral("8"), QStringLiteral("8"), QStringLiteral("click"), QString::fromLatin1(button)});
+    };
+    click("1");
+    ASSERT_TRUE(waitFor([&] { return app.visibleWindow() != 0; })) << "no menu after a left click";
+    QTest::qWait(300);
+    Desktop::screenshot(QStringLiteral("app-tray-menu-left-click"));
+    Desktop::xdotool({QStringLiteral("key"), QStringLiteral("Escape")});
+    ASSERT_TRUE(waitFor([&] { return app.visibleWindow() == 0; })) << "Escape did not close the menu";
+
+    click("3");
     ASSERT_TRUE(waitFor([&] { return app.visibleWindow() != 0; })) << "no menu after a right click";
     QTest::qWait(300);
     Desktop::screenshot(QStringLiteral("app-tray-menu"));
