@@ -12,6 +12,8 @@
 #include <QProcess>
 #include <QTest>
 
+#include <csignal>
+
 namespace {
 
 const QString reply = QStringLiteral("Dear team, I will be there tomorrow.");
@@ -233,6 +235,15 @@ TEST_F(AppE2E, OneCopyOnlyAndTheRunningCopyTakesRequests)
 
     EXPECT_EQ(app.run({QStringLiteral("settings")}), 0);
     EXPECT_TRUE(waitFor([&] { return app.visibleWindow(QStringLiteral("AI")) != 0; }));
+
+    // A copy that hangs cannot take over; a second start says so instead of
+    // ending silently as if it had.
+    ::kill(pid_t(app.pid()), SIGSTOP);
+    const int hungStart = app.run({});
+    ::kill(pid_t(app.pid()), SIGCONT);
+    EXPECT_EQ(hungStart, 1);
+    EXPECT_TRUE(app.lastOutput().contains(QStringLiteral("Varnelo is already running but does not answer.")))
+        << app.lastOutput().toStdString();
 
     auto editor = Subject::editor(QStringLiteral("Note"), noteText);
     ASSERT_TRUE(editor->waitForWindow());
