@@ -9,6 +9,7 @@
 #include "SettingsStore.h"
 #include "SignOutJob.h"
 #include "VerifyJob.h"
+#include "WebAddress.h"
 #include "SystemInfo.h"
 #include "Workspace.h"
 
@@ -180,10 +181,7 @@ AccountJob *Account::openWebLink(const QString &next, QObject *parent) const
         authorize(*request, token);
     return run(request, [open = m_openInBrowser](const QJsonObject &response) -> QVariant {
         const QUrl url(JsonRead::string(response, QLatin1String("url")), QUrl::StrictMode);
-        // Only a web page goes to the browser: an address of another kind
-        // (a file, a custom scheme) would start some other program.
-        const bool webPage = url.scheme() == QLatin1String("https") || url.scheme() == QLatin1String("http");
-        if (!url.isValid() || !webPage || url.host().isEmpty())
+        if (!WebAddress::isWebPage(url))
             return QVariant::fromValue(PageOpening::noAddress);
         return QVariant::fromValue(open && open(url) ? PageOpening::opened : PageOpening::noBrowser);
     }, parent);

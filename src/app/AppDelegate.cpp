@@ -60,15 +60,12 @@ AppDelegate::AppDelegate(Platform &platform, PanelFactory makePanel, Updates &up
       m_permissionModel(new PermissionModel(*m_permission, this)),
       m_paster(new Paster(platform, *m_permission, this)),
       m_account(std::make_unique<Account>(platform)),
-      m_statusTimer(new QTimer(this)),
-      m_pasteInFlight(new QTimer(this))
+      m_statusTimer(new QTimer(this))
 {
     m_statusTimer->setInterval(statusIntervalMs);
-    // The paste comes 0.15 s after "Use" and the clipboard returns 0.6 s later.
-    m_pasteInFlight->setSingleShot(true);
-    m_pasteInFlight->setInterval(Paster::pasteDelayMs + Paster::restoreDelayMs + 250);
-    connect(m_pasteInFlight, &QTimer::timeout, this, [this] {
-        if (m_quitting)
+    // Quit waits for a paste in flight and for the clipboard to come back.
+    connect(m_paster, &Paster::delivered, this, [this] {
+        if (m_quitting && !m_paster->isDelivering())
             emit terminated();
     });
 }
@@ -354,7 +351,6 @@ void AppDelegate::closePanel()
 void AppDelegate::useResult(const QString &text)
 {
     m_panel->hide();
-    m_pasteInFlight->start();
     m_paster->deliver(text, m_context ? m_context->app : std::nullopt);
 }
 
@@ -528,6 +524,6 @@ void AppDelegate::openAXSettings()
 void AppDelegate::quit()
 {
     m_quitting = true;
-    if (!m_pasteInFlight->isActive())
+    if (!m_paster->isDelivering())
         emit terminated();
 }

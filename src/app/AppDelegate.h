@@ -121,7 +121,6 @@ private:
     SignInWindow *m_signInWindow = nullptr;
     PermissionWindow *m_permissionWindow = nullptr;
     QTimer *m_statusTimer;
-    QTimer *m_pasteInFlight;
     std::optional<quint64> m_escMonitor;
     TrayItem *m_statusItem = nullptr;
     QUrl m_updatePage;

@@ -15,6 +15,8 @@
 
 #include <QApplication>
 #include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QThread>
 #include <QQuickWindow>
 #include <QSGRendererInterface>
 
@@ -23,6 +25,34 @@
 #include <memory>
 
 namespace {
+
+// How long a second start keeps knocking at a copy that holds the lock: one
+// that is just starting may not listen yet.
+constexpr int handOverPatienceMs = 2000;
+constexpr int handOverRetryMs = 200;
+
+// A copy runs but could not be reached: the second start says so rather
+// than ending silently as if it had handed over.
+int copyNotAnswering()
+{
+    std::fprintf(stderr, "Varnelo is already running but does not answer. Quit it from its tray menu (or end "
+                         "its process), then start Varnelo again.\n");
+    return 1;
+}
+
+// Asks the copy that holds the lock to come forward, again for a while when
+// it does not answer yet.
+bool reachRunningCopy()
+{
+    QElapsedTimer waited;
+    waited.start();
+    while (!InstanceChannel::send(InstanceChannel::Request::reopen)) {
+        if (waited.elapsed() >= handOverPatienceMs)
+            return false;
+        QThread::msleep(handOverRetryMs);
+    }
+    return true;
+}
 
 // Another copy runs: it comes forward (it opens its settings on the help
 // page, or its permission window), and this one ends without showing anything.
@@ -36,7 +66,7 @@ int handOver(Platform *platform)
         if (const auto other = otherInstance(others, qint32(QCoreApplication::applicationPid())))
             workspace.activate(*other);
     }
-    return 0;
+    return copyNotAnswering();
 }
 
 void useSoftwareSceneGraph()
@@ -55,8 +85,7 @@ int runApplication(int &argc, char **argv)
     static InstanceLock lock;
     if (lock.state() == InstanceLock::State::heldElsewhere) {
         QCoreApplication app(argc, argv);
-        if (InstanceChannel::send(InstanceChannel::Request::reopen))
-            return 0;
+        return reachRunningCopy() ? 0 : copyNotAnswering();
     }
 
     if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
@@ -72,8 +101,9 @@ int runApplication(int &argc, char **argv)
         return handOver(platform.get());
 
     InstanceChannel channel;
-    // Without the socket Varnelo still runs; only "toggle", "settings" and
-    // the hand-over from a second start are unavailable.
+    // Without the socket Varnelo still runs, and the channel tries again;
+    // until then "toggle", "settings" and the hand-over from a second start
+    // are unavailable.
     channel.listen();
 
     Updates updates(Updates::builtInFeed(), Bundle::version());

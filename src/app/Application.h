@@ -1,8 +1,9 @@
 #pragma once
 
 // Runs Varnelo as the tray application: the one copy for this user, or, when
-// a copy already runs, hands over to it and returns 0 at once. Returns the
-// process exit status.
+// a copy already runs, hands over to it and returns 0 at once (1, with a
+// sentence on stderr, when that copy does not answer). Returns the process
+// exit status.
 int runApplication(int &argc, char **argv);
 
 // "varnelo toggle" and "varnelo settings": asks the running copy for the

@@ -56,21 +56,46 @@ std::optional<InstanceChannel::Request> InstanceChannel::requestFromName(const Q
     return std::nullopt;
 }
 
-InstanceChannel::InstanceChannel(QObject *parent) : QObject(parent), m_server(new QLocalServer(this))
+InstanceChannel::InstanceChannel(QObject *parent)
+    : QObject(parent), m_server(new QLocalServer(this)), m_watch(new QTimer(this))
 {
     m_server->setSocketOptions(QLocalServer::UserAccessOption);
+    // Connections beyond the ones being served wait in Qt's queue (and then
+    // in the kernel's); Qt stops accepting once its queue holds this many.
+    m_server->setMaxPendingConnections(maxConnections);
     connect(m_server, &QLocalServer::newConnection, this, &InstanceChannel::accept);
+    m_watch->setInterval(watchIntervalMs);
+    connect(m_watch, &QTimer::timeout, this, &InstanceChannel::watch);
 }
 
 InstanceChannel::~InstanceChannel() = default;
 
 bool InstanceChannel::listen(const QString &path)
 {
-    QDir().mkpath(QFileInfo(path).absolutePath());
+    m_path = path;
+    m_watch->start();
+    return listenAgain();
+}
+
+bool InstanceChannel::listenAgain()
+{
+    m_server->close();
+    QDir().mkpath(QFileInfo(m_path).absolutePath());
     // Only the lock holder gets here, so a socket file already there belongs
-    // to a copy that is gone.
-    QLocalServer::removeServer(path);
-    return m_server->listen(path);
+    // to a copy that is gone (or to this one, lost).
+    QLocalServer::removeServer(m_path);
+    return m_server->listen(m_path);
+}
+
+void InstanceChannel::watch()
+{
+    if (!m_server->isListening() || !QFileInfo::exists(m_path))
+        listenAgain();
+}
+
+bool InstanceChannel::isListening() const
+{
+    return m_server->isListening();
 }
 
 QString InstanceChannel::errorString() const
@@ -80,18 +105,31 @@ QString InstanceChannel::errorString() const
 
 void InstanceChannel::accept()
 {
-    while (QLocalSocket *socket = m_server->nextPendingConnection()) {
+    while (m_connections < maxConnections) {
+        QLocalSocket *socket = m_server->nextPendingConnection();
+        if (!socket)
+            return;
         if (!fromSameUser(socket)) {
             socket->abort();
             socket->deleteLater();
             continue;
         }
+        ++m_connections;
+        // A connection that is done makes room for the next one waiting.
+        connect(socket, &QObject::destroyed, this, [this] {
+            --m_connections;
+            QTimer::singleShot(0, this, &InstanceChannel::accept);
+        });
         connect(socket, &QLocalSocket::readyRead, this, [this, socket] { read(socket); });
         connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
-        // A client that never finishes its line is dropped.
+        // A client that never finishes its line (or never reads the answer)
+        // is dropped, and its place goes to the next.
         QTimer *timeout = new QTimer(socket);
         timeout->setSingleShot(true);
-        connect(timeout, &QTimer::timeout, socket, [socket] { socket->abort(); });
+        connect(timeout, &QTimer::timeout, socket, [socket] {
+            socket->abort();
+            socket->deleteLater();
+        });
         timeout->start(requestTimeoutMs);
         if (socket->bytesAvailable() > 0)
             read(socket);
@@ -101,8 +139,10 @@ void InstanceChannel::accept()
 void InstanceChannel::read(QLocalSocket *socket)
 {
     if (!socket->canReadLine()) {
-        if (socket->bytesAvailable() > maxRequestLength)
+        if (socket->bytesAvailable() > maxRequestLength) {
             socket->abort();
+            socket->deleteLater();
+        }
         return;
     }
     const QString line = QString::fromUtf8(socket->readLine(maxRequestLength)).trimmed();

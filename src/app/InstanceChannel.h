@@ -7,6 +7,7 @@
 
 class QLocalServer;
 class QLocalSocket;
+class QTimer;
 
 // The per-user local socket through which another launch of Varnelo talks to
 // the running copy: a second start hands over ("reopen"), and the
@@ -29,10 +30,21 @@ public:
     explicit InstanceChannel(QObject *parent = nullptr);
     ~InstanceChannel() override;
 
+    // At most this many other launches are served at once; more wait until
+    // one of them is done, so a flood of connections can never use up the
+    // process's file descriptors.
+    static constexpr int maxConnections = 32;
+    // How often the channel makes sure it still listens.
+    static constexpr int watchIntervalMs = 2000;
+
     // Starts listening at `path`, replacing a socket left by a copy that
     // ended without removing it. Only the holder of the instance lock calls
-    // this. False when the socket cannot be created.
+    // this. False when the socket cannot be created. Either way the channel
+    // keeps listening from then on: when the socket is lost (Qt closes the
+    // server when a connection cannot be accepted, and something may delete
+    // the file), it is made again within `watchIntervalMs`.
     bool listen(const QString &path = defaultPath());
+    bool isListening() const;
     QString errorString() const;
 
     // The client side, for a short-lived process: sends `request` to the
@@ -46,6 +58,12 @@ signals:
 private:
     void accept();
     void read(QLocalSocket *socket);
+    bool listenAgain();
+    // Listens again when the server stopped or its socket file is gone.
+    void watch();
 
     QLocalServer *m_server;
+    QTimer *m_watch;
+    QString m_path;
+    int m_connections = 0;
 };

@@ -3,6 +3,7 @@
 #include "TrayIcons.h"
 
 #include <QAction>
+#include <QCursor>
 #include <QMenu>
 #include <QSystemTrayIcon>
 
@@ -46,6 +47,13 @@ TrayItem::TrayItem(const QString &version, int choiceCount, QObject *parent)
 
     connect(m_menu, &QMenu::aboutToShow, this, &TrayItem::menuNeedsUpdate);
     m_icon->setContextMenu(m_menu);
+    // On Linux trays a left click is the usual way in; the tray shows the
+    // menu on a right click by itself, Varnelo shows the same menu on a left
+    // one, where the pointer is.
+    connect(m_icon, &QSystemTrayIcon::activated, this, [this](QSystemTrayIcon::ActivationReason reason) {
+        if (reason == QSystemTrayIcon::Trigger && !m_menu->isVisible())
+            m_menu->popup(QCursor::pos());
+    });
     m_icon->setIcon(TrayIcons::mark());
     m_icon->setToolTip(QStringLiteral("Varnelo"));
 }

@@ -3,6 +3,7 @@
 #include "AppBuildConfig.h"
 #include "HttpExchange.h"
 #include "PreparedRequest.h"
+#include "WebAddress.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -12,12 +13,6 @@
 namespace {
 
 constexpr std::chrono::milliseconds feedTimeout{15'000};
-
-bool isWebPage(const QUrl &url)
-{
-    return url.isValid() && !url.host().isEmpty()
-           && (url.scheme() == QStringLiteral("https") || url.scheme() == QStringLiteral("http"));
-}
 
 } // namespace
 
@@ -95,7 +90,7 @@ void Updates::conclude(const QByteArray &body, int status)
     const QString version = feed.value(QStringLiteral("version")).toString();
     const QUrl page(feed.value(QStringLiteral("page")).toString());
     const QVersionNumber offered = QVersionNumber::fromString(version);
-    if (status != 200 || offered.isNull() || !isWebPage(page)) {
+    if (status != 200 || offered.isNull() || !WebAddress::isWebPage(page)) {
         report({Outcome::Kind::failed, {}, {},
                 QStringLiteral("Varnelo could not check for updates. The update server sent an answer Varnelo "
                                "does not understand.")});

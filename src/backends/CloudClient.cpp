@@ -5,6 +5,7 @@
 #include "ConnectionCheck.h"
 #include "SseReader.h"
 #include "StreamJob.h"
+#include "WebAddress.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -160,10 +161,12 @@ BackendError CloudClient::statusFailure(int status, const QString &body) const
         if (status == 402 && error.value(QLatin1String("code")).toString() == QLatin1String("no_plan")) {
             const QJsonValue message = error.value(QLatin1String("message"));
             const QJsonValue buyURL = error.value(QLatin1String("buy_url"));
+            // Only a web page becomes the "Buy a plan" button: a file or a
+            // custom scheme would start some other program on a click.
             std::optional<QUrl> address;
             if (buyURL.isString()) {
                 const QUrl parsed(buyURL.toString(), QUrl::StrictMode);
-                if (parsed.isValid() && !parsed.isEmpty())
+                if (WebAddress::isWebPage(parsed))
                     address = parsed;
             }
             return CloudError::needsPlan(

@@ -7,6 +7,7 @@
 #include "ModelListJob.h"
 #include "NdjsonReader.h"
 #include "StreamJob.h"
+#include "WebAddress.h"
 
 #include <QCoreApplication>
 #include <QJsonArray>
@@ -22,8 +23,7 @@ namespace {
 std::optional<QUrl> serverBase()
 {
     const QUrl url(Config::serverURL(), QUrl::StrictMode);
-    const QString scheme = url.scheme();
-    if (!url.isValid() || url.host().isEmpty() || (scheme != QLatin1String("http") && scheme != QLatin1String("https")))
+    if (!WebAddress::isWebPage(url))
         return std::nullopt;
     return url;
 }

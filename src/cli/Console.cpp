@@ -4,20 +4,56 @@
 #include <cstdio>
 #include <string>
 
+#include <unistd.h>
+
 namespace {
+
+// Whether the stream is a terminal, asked once per stream.
+bool isTerminal(std::FILE *stream)
+{
+    static const bool outIsTerminal = ::isatty(STDOUT_FILENO) == 1;
+    static const bool errIsTerminal = ::isatty(STDERR_FILENO) == 1;
+    return stream == stdout ? outIsTerminal : stream == stderr ? errIsTerminal : false;
+}
+
+// A control character a terminal would act on rather than show: C0 other
+// than line feed and tab, DEL, and C1. Text from a server (an answer, a model
+// name, an error message) could otherwise set the window title, clear the
+// screen or write to the clipboard through the terminal (OSC 52).
+bool isTerminalControl(QChar c)
+{
+    const char16_t u = c.unicode();
+    return (u < 0x20 && u != u'\n' && u != u'\t') || (u >= 0x7F && u <= 0x9F);
+}
+
+// The text as a terminal may show it: without those control characters.
+QString shownOnTerminal(QStringView text)
+{
+    QString shown;
+    shown.reserve(text.size());
+    for (const QChar c : text) {
+        if (!isTerminalControl(c))
+            shown.append(c);
+    }
+    return shown;
+}
 
 // Writes the text as UTF-8 a slice at a time, so that a long answer is never
 // held a second time, whole, in another encoding. A slice never ends between
 // the two halves of a surrogate pair, so the bytes are those of the whole
 // text converted at once.
+// On a terminal the text goes without control characters; into a pipe or a
+// file it goes exactly as it is.
 void write(QStringView text, std::FILE *stream)
 {
     constexpr qsizetype sliceSize = 16 * 1024;
+    const bool terminal = isTerminal(stream);
     while (!text.isEmpty()) {
         qsizetype size = std::min(sliceSize, text.size());
         if (size < text.size() && text.at(size - 1).isHighSurrogate() && text.at(size).isLowSurrogate())
             --size;
-        const QByteArray bytes = text.first(size).toUtf8();
+        const QStringView slice = text.first(size);
+        const QByteArray bytes = terminal ? shownOnTerminal(slice).toUtf8() : slice.toUtf8();
         std::fwrite(bytes.constData(), 1, static_cast<size_t>(bytes.size()), stream);
         text = text.sliced(size);
     }

@@ -8,6 +8,7 @@
 #include "Platform.h"
 #include "Workspace.h"
 
+#include <QDebug>
 #include <QTimer>
 
 Paster::Paster(Platform &platform, AccessibilityPermission &permission, QObject *parent)
@@ -17,16 +18,7 @@ Paster::Paster(Platform &platform, AccessibilityPermission &permission, QObject 
 
 Paster::Snapshot Paster::snapshot(const Pasteboard &pasteboard)
 {
-    Snapshot items;
-    for (qsizetype index = 0; index < pasteboard.itemCount(); ++index) {
-        PasteboardItem copy;
-        for (const QString &type : pasteboard.types(index)) {
-            if (const auto data = pasteboard.data(index, type))
-                copy.setData(type, *data);
-        }
-        items << copy;
-    }
-    return items;
+    return pasteboard.copyAll();
 }
 
 void Paster::restore(Pasteboard &pasteboard, const Snapshot &snapshot)
@@ -49,37 +41,73 @@ void Paster::postCopy(KeySender &keys)
 void Paster::pasteThenRestore(bool restore, Snapshot snapshot, qint64 written)
 {
     postPaste(m_platform.keys());
-    if (restore) {
-        later(restoreDelayMs, [this, snapshot = std::move(snapshot), written] {
-            Pasteboard &pasteboard = m_platform.pasteboard();
-            // Something was copied after Varnelo's text: that is the
-            // user's clipboard now, and the old one must not replace it.
-            if (pasteboard.changeCount() != written)
-                return;
-            Paster::restore(pasteboard, snapshot);
-        });
-    }
+    if (restore)
+        later(restoreDelayMs, [this, snapshot = std::move(snapshot), written] { restoreUnlessCopied(snapshot, written); });
+}
+
+void Paster::restoreUnlessCopied(const Snapshot &snapshot, qint64 written)
+{
+    Pasteboard &pasteboard = m_platform.pasteboard();
+    // Something was copied after Varnelo's text: that is the user's
+    // clipboard now, and the old one must not replace it.
+    if (pasteboard.changeCount() != written)
+        return;
+    Paster::restore(pasteboard, snapshot);
 }
 
 void Paster::deliver(const QString &text, const std::optional<RunningApp> &target)
 {
     const bool permitted = m_permission.isPermitted();
     const bool restoreFlag = permitted && Config::restoreClipboard();
+    ++m_deliveries;
 
+    if (restoreFlag) {
+        m_platform.pasteboard().readSnapshot(snapshotDeadline, this,
+                                             [this, text, target](std::optional<Snapshot> saved) {
+            if (!saved) {
+                qWarning().noquote() << QStringLiteral(
+                    "The application that owns the clipboard did not hand over its contents within %1 s, so the "
+                    "text was pasted without saving them and stays on the clipboard.")
+                                            .arg(double(snapshotDeadline.count()) / 1000.0);
+            }
+            pasteText(text, target, std::move(saved));
+        });
+    } else {
+        // Nothing comes back, so nothing needs to be read.
+        pasteText(text, target, std::nullopt);
+    }
+
+    if (!permitted)
+        emit permissionNeeded();
+}
+
+void Paster::pasteText(const QString &text, const std::optional<RunningApp> &target, std::optional<Snapshot> saved)
+{
     Pasteboard &pasteboard = m_platform.pasteboard();
-    Snapshot saved = snapshot(pasteboard);
     pasteboard.clearContents();
     pasteboard.setString(text);
     const qint64 written = pasteboard.changeCount();
     if (target)
         m_platform.workspace().activate(*target);
 
-    later(pasteDelayMs, [this, restoreFlag, saved = std::move(saved), written]() mutable {
-        pasteThenRestore(restoreFlag, std::move(saved), written);
+    later(pasteDelayMs, [this, saved = std::move(saved), written]() mutable {
+        postPaste(m_platform.keys());
+        if (!saved) {
+            endDelivery();
+            return;
+        }
+        later(restoreDelayMs, [this, snapshot = std::move(*saved), written] {
+            restoreUnlessCopied(snapshot, written);
+            endDelivery();
+        });
     });
+}
 
-    if (!permitted)
-        emit permissionNeeded();
+void Paster::endDelivery()
+{
+    if (m_deliveries > 0)
+        --m_deliveries;
+    emit delivered();
 }
 
 void Paster::later(int ms, std::function<void()> step)

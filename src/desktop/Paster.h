@@ -6,6 +6,7 @@
 #include <QList>
 #include <QObject>
 
+#include <chrono>
 #include <functional>
 #include <optional>
 
@@ -21,6 +22,12 @@ class Platform;
 // a copy the user made in the meantime is kept). Without the permission the
 // text stays on the clipboard and `permissionNeeded` asks for the permission
 // window.
+//
+// The previous clipboard is read before the text goes there, within one
+// deadline for all of it: an application that owns the clipboard and does not
+// hand its contents over in time (it hangs, or is stopped) does not hold up
+// the paste. The text is pasted all the same and stays on the clipboard, as
+// the log says.
 class Paster : public QObject
 {
     Q_OBJECT
@@ -29,6 +36,8 @@ public:
 
     static constexpr int pasteDelayMs = 150;
     static constexpr int restoreDelayMs = 600;
+    // How long the previous clipboard may take to be read, all of it.
+    static constexpr std::chrono::milliseconds snapshotDeadline{1000};
 
     Paster(Platform &platform, AccessibilityPermission &permission, QObject *parent = nullptr);
 
@@ -44,15 +53,31 @@ public:
     // `written` (the count right after Varnelo put its text there).
     void pasteThenRestore(bool restore, Snapshot snapshot, qint64 written);
     // The delivery of a result to `target` (or to whatever is in front).
+    // It may wait for the previous clipboard up to `snapshotDeadline`
+    // before the text goes on the pasteboard; `delivered` says when the
+    // whole sequence, restore included, is over.
     void deliver(const QString &text, const std::optional<RunningApp> &target);
+    // Whether a delivery has not ended yet.
+    bool isDelivering() const { return m_deliveries > 0; }
 
 signals:
     // Posting keystrokes is not permitted: show the permission window.
     void permissionNeeded();
+    // A delivery ended: the text was pasted and the clipboard restored (or
+    // left with the text).
+    void delivered();
 
 private:
     void later(int ms, std::function<void()> step);
+    // Puts the text on the pasteboard and pastes it; restores `saved` when
+    // there is one.
+    void pasteText(const QString &text, const std::optional<RunningApp> &target, std::optional<Snapshot> saved);
+    void endDelivery();
+    // Restores `snapshot` unless the pasteboard's change count has moved on
+    // from `written`.
+    void restoreUnlessCopied(const Snapshot &snapshot, qint64 written);
 
     Platform &m_platform;
     AccessibilityPermission &m_permission;
+    int m_deliveries = 0;
 };

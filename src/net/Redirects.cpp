@@ -1,13 +1,7 @@
 #include "Redirects.h"
 
-namespace {
+#include "WebAddress.h"
 
-bool isWebScheme(const QString &scheme)
-{
-    return scheme == QLatin1String("http") || scheme == QLatin1String("https");
-}
-
-} // namespace
 
 bool Redirects::isRedirect(int status)
 {
@@ -20,7 +14,7 @@ std::optional<PreparedRequest> Redirects::follow(const PreparedRequest &current,
     if (!isRedirect(status) || location.trimmed().isEmpty())
         return std::nullopt;
     const QUrl target = current.url.resolved(QUrl::fromEncoded(location.trimmed()));
-    if (!target.isValid() || target.host().isEmpty() || !isWebScheme(target.scheme()))
+    if (!WebAddress::isWebPage(target))
         return std::nullopt;
     if (current.url.scheme() == QLatin1String("https") && target.scheme() == QLatin1String("http"))
         return std::nullopt;

@@ -6,7 +6,11 @@
 #include <QString>
 #include <QStringList>
 
+#include <chrono>
+#include <functional>
 #include <optional>
+
+class QObject;
 
 // The general pasteboard (the clipboard). It holds an ordered list of items,
 // each declaring types in order; the data of a declared type may be
@@ -27,6 +31,20 @@ public:
     virtual std::optional<QByteArray> data(qsizetype index, const QString &type) const = 0;
     // The plain-text string of the first item that has one.
     virtual std::optional<QString> string() const = 0;
+
+    // A byte-for-byte copy of every item and of every type that has data
+    // (an item is kept even when none of its types has any), read at once.
+    QList<PasteboardItem> copyAll() const;
+
+    // The contents as copyAll gives them, or nothing when they did not all
+    // arrive within `deadline`.
+    using SnapshotRead = std::function<void(std::optional<QList<PasteboardItem>>)>;
+    // Reads the contents for a snapshot without holding up the event loop
+    // where the platform allows (another application may have to hand them
+    // over, and may never do so), then calls `done` exactly once, unless
+    // `context` is destroyed first. `done` may run before this returns. The
+    // contents held in this process are read at once.
+    virtual void readSnapshot(std::chrono::milliseconds deadline, QObject *context, SnapshotRead done);
 
     // Empties the pasteboard.
     virtual void clearContents() = 0;

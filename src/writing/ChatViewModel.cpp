@@ -10,6 +10,7 @@
 #include "Prompts.h"
 #include "SettingsStore.h"
 #include "StreamJob.h"
+#include "WebAddress.h"
 
 namespace {
 
@@ -339,7 +340,7 @@ void ChatViewModel::handleAccountFailure(const BackendError &error)
             setBuyURL(*cloud->buyURL());
         } else {
             const QUrl dashboard(Config::accountURL() + QStringLiteral("/dashboard"), QUrl::StrictMode);
-            setBuyURL(dashboard.isValid() && !dashboard.scheme().isEmpty() ? dashboard : QUrl());
+            setBuyURL(WebAddress::isWebPage(dashboard) ? dashboard : QUrl());
         }
     }
 }

@@ -4,6 +4,7 @@
 
 #include "QtPrinters.h"
 
+#include <QDir>
 #include <QFileInfo>
 #include <QProcess>
 #include <QSignalSpy>
@@ -13,8 +14,15 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <cstring>
 #include <future>
+#include <fcntl.h>
+#include <sys/resource.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace {
 
@@ -142,6 +150,164 @@ TEST(InstanceChannel, NobodyListening)
     ASSERT_TRUE(next.listen(path)) << next.errorString().toStdString();
     QSignalSpy requests(&next, &InstanceChannel::requested);
     EXPECT_TRUE(sendFromElsewhere(InstanceChannel::Request::toggle, path));
+    EXPECT_TRUE(requests.count() == 1 || requests.wait(5000));
+}
+
+// The soft limit on this process's open files, for as long as this object lives.
+class FileLimit
+{
+public:
+    explicit FileLimit(rlim_t soft)
+    {
+        ::getrlimit(RLIMIT_NOFILE, &m_saved);
+        rlimit lowered = m_saved;
+        lowered.rlim_cur = std::min(soft, m_saved.rlim_max);
+        ::setrlimit(RLIMIT_NOFILE, &lowered);
+    }
+    ~FileLimit() { ::setrlimit(RLIMIT_NOFILE, &m_saved); }
+
+private:
+    rlimit m_saved{};
+};
+
+// Every file descriptor this process may still open, taken until this object
+// is destroyed.
+class NoFreeDescriptors
+{
+public:
+    NoFreeDescriptors() : m_limit(512)
+    {
+        int fd = -1;
+        while ((fd = ::dup(STDIN_FILENO)) >= 0)
+            m_taken << fd;
+    }
+    ~NoFreeDescriptors()
+    {
+        for (int fd : std::as_const(m_taken))
+            ::close(fd);
+    }
+
+private:
+    FileLimit m_limit;
+    QList<int> m_taken;
+};
+
+// Another process of the same user connecting to the socket at `path` up to
+// `count` times, as fast as the server lets it (it gives up after a second
+// without progress), and holding the connections until this object goes.
+// It connects at once; nothing is accepted before the event loop runs.
+class ConnectionFlood
+{
+public:
+    ConnectionFlood(const QString &path, int count)
+    {
+        sockaddr_un address{};
+        address.sun_family = AF_UNIX;
+        const QByteArray name = QFile::encodeName(path);
+        std::strncpy(address.sun_path, name.constData(), sizeof address.sun_path - 1);
+        int report[2] = {-1, -1};
+        if (::pipe(report) != 0)
+            return;
+        m_pid = ::fork();
+        if (m_pid == 0) {
+            ::close(report[0]);
+            rlimit limit{};
+            ::getrlimit(RLIMIT_NOFILE, &limit);
+            limit.rlim_cur = limit.rlim_max;
+            ::setrlimit(RLIMIT_NOFILE, &limit);
+            int held = 0;
+            int idle = 0;
+            const timespec moment{0, 1'000'000};
+            while (held < count && idle < 1000) {
+                const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK, 0);
+                if (fd < 0)
+                    break;
+                if (::connect(fd, reinterpret_cast<const sockaddr *>(&address), sizeof address) == 0) {
+                    ++held;
+                    idle = 0;
+                    continue;
+                }
+                ::close(fd);
+                ++idle;
+                ::nanosleep(&moment, nullptr);
+            }
+            [[maybe_unused]] const ssize_t written = ::write(report[1], &held, sizeof held);
+            ::pause();
+            ::_exit(0);
+        }
+        ::close(report[1]);
+        m_report = report[0];
+        ::fcntl(m_report, F_SETFL, O_NONBLOCK);
+    }
+    ~ConnectionFlood()
+    {
+        if (m_pid > 0) {
+            ::kill(m_pid, SIGKILL);
+            ::waitpid(m_pid, nullptr, 0);
+        }
+        ::close(m_report);
+    }
+
+    // Runs the event loop (so the server accepts) until the flood is done
+    // connecting; how many connections it holds, or -1.
+    int held()
+    {
+        int count = -1;
+        QTest::qWaitFor([&] { return ::read(m_report, &count, sizeof count) == sizeof count; }, 20000);
+        return count;
+    }
+
+private:
+    pid_t m_pid = -1;
+    int m_report = -1;
+};
+
+int openDescriptors()
+{
+    return int(QDir(QStringLiteral("/proc/self/fd")).entryList(QDir::Files | QDir::System).size());
+}
+
+// A flood of connections (more than the process may open files, as a
+// runaway script could make) neither stops the channel nor removes its
+// socket: it serves a few dozen at a time and the rest wait.
+TEST(InstanceChannel, OutlivesAFloodOfConnections)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("varnelo.socket"));
+    // Room for three times the connections served at once, not for the flood.
+    FileLimit limit(rlim_t(openDescriptors() + 3 * InstanceChannel::maxConnections));
+    InstanceChannel channel;
+    ASSERT_TRUE(channel.listen(path));
+    {
+        ConnectionFlood flood(path, 6 * InstanceChannel::maxConnections);
+        EXPECT_GT(flood.held(), 0);
+        EXPECT_TRUE(channel.isListening()) << channel.errorString().toStdString();
+        EXPECT_TRUE(QFileInfo::exists(path));
+    }
+    QSignalSpy requests(&channel, &InstanceChannel::requested);
+    EXPECT_TRUE(sendFromElsewhere(InstanceChannel::Request::toggle, path));
+    EXPECT_TRUE(requests.count() == 1 || requests.wait(5000));
+}
+
+// When a connection cannot be accepted (the process has no file descriptor
+// left) Qt closes the server and deletes the socket; the channel listens
+// again once it can.
+TEST(InstanceChannel, ListensAgainAfterAcceptingFailed)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("varnelo.socket"));
+    InstanceChannel channel;
+    ASSERT_TRUE(channel.listen(path));
+    {
+        ConnectionFlood knock(path, 1);
+        NoFreeDescriptors exhausted;
+        EXPECT_EQ(knock.held(), 1);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !channel.isListening(); }, 5000))
+            << "accepting the connection did not fail";
+    }
+    EXPECT_TRUE(QTest::qWaitFor([&] { return channel.isListening(); }, 3 * InstanceChannel::watchIntervalMs));
+    QSignalSpy requests(&channel, &InstanceChannel::requested);
+    EXPECT_TRUE(sendFromElsewhere(InstanceChannel::Request::settings, path));
     EXPECT_TRUE(requests.count() == 1 || requests.wait(5000));
 }
 

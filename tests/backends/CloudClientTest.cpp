@@ -142,6 +142,14 @@ TEST_F(CloudClientTest, StatusRules)
         {"Varnelo", 400, "{\"error\":{\"code\":400,\"message\":\"\"}}", CloudError::server("Varnelo error 400. Try again.")},
         {"Varnelo", 429, "{\"error\":{\"message\":\" \\n \"}}", CloudError::server("Varnelo error 429. Try again.")},
         {"Varnelo", 402, "{\"error\":{\"code\":\"no_plan\",\"message\":\"\"}}", CloudError::needsPlan("Buy a plan to keep using Varnelo.", std::nullopt)},
+        // A purchase link that is not a web page is no link at all: a click
+        // on it would hand a file or a custom scheme to another program.
+        {"Varnelo", 402, "{\"error\":{\"code\":\"no_plan\",\"buy_url\":\"file:///etc/passwd\"}}", CloudError::needsPlan("Buy a plan to keep using Varnelo.", std::nullopt)},
+        {"Varnelo", 402, "{\"error\":{\"code\":\"no_plan\",\"buy_url\":\"x-scheme-handler:run\"}}", CloudError::needsPlan("Buy a plan to keep using Varnelo.", std::nullopt)},
+        {"Varnelo", 402, "{\"error\":{\"code\":\"no_plan\",\"buy_url\":\"ftp://shop.example/buy\"}}", CloudError::needsPlan("Buy a plan to keep using Varnelo.", std::nullopt)},
+        {"Varnelo", 402, "{\"error\":{\"code\":\"no_plan\",\"buy_url\":\"https:/buy\"}}", CloudError::needsPlan("Buy a plan to keep using Varnelo.", std::nullopt)},
+        {"Varnelo", 402, "{\"error\":{\"code\":\"no_plan\",\"buy_url\":\"/buy\"}}", CloudError::needsPlan("Buy a plan to keep using Varnelo.", std::nullopt)},
+        {"Varnelo", 402, "{\"error\":{\"code\":\"no_plan\",\"buy_url\":\"http://shop.example/buy\"}}", CloudError::needsPlan("Buy a plan to keep using Varnelo.", QUrl("http://shop.example/buy"))},
     };
     for (const auto &c : cases) {
         server.enqueue(ScriptedResponse::body(c.status, c.body));

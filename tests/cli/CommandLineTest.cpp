@@ -18,6 +18,11 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <pty.h>
+#include <termios.h>
+#include <unistd.h>
+
 namespace {
 
 struct Outcome
@@ -55,6 +60,65 @@ protected:
             process.kill();
         return {process.exitCode(), QString::fromUtf8(process.readAllStandardOutput()),
                 QString::fromUtf8(process.readAllStandardError())};
+    }
+
+    // Runs varnelo with standard output and standard error each on a
+    // terminal of its own: a pseudo-terminal in raw mode, so what arrives is
+    // exactly what varnelo wrote.
+    Outcome onTerminals(const QStringList &args)
+    {
+        struct Terminal
+        {
+            int primary = -1;
+            int secondary = -1;
+            QByteArray received;
+            Terminal()
+            {
+                termios raw{};
+                ::cfmakeraw(&raw);
+                if (::openpty(&primary, &secondary, nullptr, &raw, nullptr) != 0)
+                    return;
+                ::fcntl(primary, F_SETFL, O_NONBLOCK);
+                ::fcntl(primary, F_SETFD, FD_CLOEXEC);
+                ::fcntl(secondary, F_SETFD, FD_CLOEXEC);
+            }
+            ~Terminal()
+            {
+                ::close(primary);
+                ::close(secondary);
+            }
+            void drain()
+            {
+                char buffer[4096];
+                ssize_t n = 0;
+                while ((n = ::read(primary, buffer, sizeof buffer)) > 0)
+                    received.append(buffer, n);
+            }
+        };
+        Terminal out;
+        Terminal err;
+        EXPECT_TRUE(out.primary >= 0 && err.primary >= 0) << "no pseudo-terminal";
+        QProcess process;
+        QProcessEnvironment env = session.environment();
+        env.insert(QStringLiteral("XDG_CONFIG_HOME"), home.path());
+        process.setProcessEnvironment(env);
+        process.setChildProcessModifier([&] {
+            ::dup2(out.secondary, STDOUT_FILENO);
+            ::dup2(err.secondary, STDERR_FILENO);
+        });
+        process.start(QStringLiteral(VARNELO_EXECUTABLE), args);
+        process.closeWriteChannel();
+        const bool ended = QTest::qWaitFor([&] {
+            out.drain();
+            err.drain();
+            return process.state() == QProcess::NotRunning;
+        }, 20000);
+        EXPECT_TRUE(ended) << args.join(QLatin1Char(' ')).toStdString();
+        if (!ended)
+            process.kill();
+        out.drain();
+        err.drain();
+        return {process.exitCode(), QString::fromUtf8(out.received), QString::fromUtf8(err.received)};
     }
 
     // Every file under the settings folder, for looking for secrets in it.
@@ -355,6 +419,58 @@ TEST_P(CommandLineTest, ALongAnswerIsPrintedByteForByte)
         const Outcome run = varnelo({QStringLiteral("rewrite"), QStringLiteral("hello")});
         EXPECT_EQ(run.status, 0) << c.name << ": " << run.err.toStdString();
         EXPECT_EQ(run.out, answer + QLatin1Char('\n')) << c.name;
+    }
+}
+
+// A server's text may carry terminal controls: setting the window title
+// (OSC 0), writing the clipboard (OSC 52), clearing the screen, a C1 CSI, a
+// carriage return overwriting the line. On a terminal they are dropped; into
+// a pipe the text goes byte for byte.
+TEST_P(CommandLineTest, ServerTextReachesATerminalWithoutControlCharacters)
+{
+    TestHttpServer server(std::chrono::seconds(60));
+    ASSERT_TRUE(server.listen());
+    const QString address = server.url(QString()).toString();
+    ASSERT_EQ(varnelo({QStringLiteral("config"), QStringLiteral("set"), QStringLiteral("ollamaURL"), address}).status, 0);
+
+    const QString hostile = QStringLiteral("Done\x1b]0;pwned\x07.\x1b]52;c;cm0gLXJm\x07\x1b[2J\tkept\r\x08\u009b31m"
+                                           "\x7f\x01 end\nline two");
+    const QString shown = QStringLiteral("Done]0;pwned.]52;c;cm0gLXJm[2J\tkept31m end\nline two");
+    const QString hostileName = QStringLiteral("llama\x1b]0;owned\x07:8b");
+    const QString shownName = QStringLiteral("llama]0;owned:8b");
+    const auto json = [](const QString &text) {
+        return QString::fromUtf8(QJsonDocument(QJsonArray{text}).toJson(QJsonDocument::Compact)).mid(1).chopped(1).toUtf8();
+    };
+    const struct {
+        const char *name;
+        QStringList args;
+        ScriptedResponse response;
+        int status;
+        QString pipedOut, pipedErr, shownOut, shownErr;
+    } cases[] = {
+        {"model output", {QStringLiteral("rewrite"), QStringLiteral("hello")},
+         ScriptedResponse::stream({StreamBodies::ndjsonReply({hostile})}, 0, "application/x-ndjson"), 0,
+         hostile + QLatin1Char('\n'), QString(), shown + QLatin1Char('\n'), QString()},
+        {"model names", {QStringLiteral("models")},
+         ScriptedResponse::body(200, "{\"models\":[{\"name\":" + json(hostileName) + "}]}"), 0,
+         hostileName + QLatin1Char('\n'), QString(), shownName + QLatin1Char('\n'), QString()},
+        {"error text", {QStringLiteral("rewrite"), QStringLiteral("hello")},
+         ScriptedResponse::stream({"{\"error\":" + json(hostile) + "}\n"}, 0, "application/x-ndjson"), 1,
+         QString(), QStringLiteral("Ollama: ") + hostile + QLatin1Char('\n'), QString(),
+         QStringLiteral("Ollama: ") + shown + QLatin1Char('\n')},
+    };
+    for (const auto &c : cases) {
+        server.enqueue(c.response);
+        const Outcome piped = varnelo(c.args);
+        EXPECT_EQ(piped.status, c.status) << c.name;
+        EXPECT_EQ(piped.out, c.pipedOut) << c.name;
+        EXPECT_EQ(piped.err, c.pipedErr) << c.name;
+
+        server.enqueue(c.response);
+        const Outcome terminal = onTerminals(c.args);
+        EXPECT_EQ(terminal.status, c.status) << c.name;
+        EXPECT_EQ(terminal.out, c.shownOut) << c.name;
+        EXPECT_EQ(terminal.err, c.shownErr) << c.name;
     }
 }
 

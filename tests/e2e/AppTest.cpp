@@ -12,6 +12,8 @@
 #include <QProcess>
 #include <QTest>
 
+#include <csignal>
+
 namespace {
 
 const QString reply = QStringLiteral("Dear team, I will be there tomorrow.");
@@ -97,6 +99,8 @@ protected:
 TEST_P(AppEditorsE2E, RewritesTheSelectionAndGivesTheClipboardBack)
 {
     const QString name = QString::fromLatin1(GetParam().name);
+    Desktop::ClipboardManager manager;
+    ASSERT_TRUE(manager.isReady());
     const Desktop::Formats userClipboard = Desktop::sampleClipboard();
     auto owner = Desktop::ClipboardOwner::clipboard(userClipboard);
     ASSERT_TRUE(owner->isReady());
@@ -153,6 +157,16 @@ TEST_P(AppEditorsE2E, RewritesTheSelectionAndGivesTheClipboardBack)
     });
     for (auto it = userClipboard.cbegin(); it != userClipboard.cend(); ++it)
         EXPECT_EQ(after.value(it.key()), it.value()) << it.key().toStdString();
+
+    // Varnelo holds the user's clipboard now. When it quits, the clipboard
+    // manager takes the contents over and the clipboard outlives Varnelo.
+    owner.reset();
+    app.terminate();
+    EXPECT_EQ(app.waitForExit(), 0);
+    EXPECT_GE(manager.waitForSave(5000), int(userClipboard.size())) << "nothing was handed to the clipboard manager";
+    after = Desktop::readClipboardElsewhere();
+    for (auto it = userClipboard.cbegin(); it != userClipboard.cend(); ++it)
+        EXPECT_EQ(after.value(it.key()), it.value()) << "after quitting: " << it.key().toStdString();
 }
 
 INSTANTIATE_TEST_SUITE_P(Editors, AppEditorsE2E,
@@ -222,6 +236,15 @@ TEST_F(AppE2E, OneCopyOnlyAndTheRunningCopyTakesRequests)
     EXPECT_EQ(app.run({QStringLiteral("settings")}), 0);
     EXPECT_TRUE(waitFor([&] { return app.visibleWindow(QStringLiteral("AI")) != 0; }));
 
+    // A copy that hangs cannot take over; a second start says so instead of
+    // ending silently as if it had.
+    ::kill(pid_t(app.pid()), SIGSTOP);
+    const int hungStart = app.run({});
+    ::kill(pid_t(app.pid()), SIGCONT);
+    EXPECT_EQ(hungStart, 1);
+    EXPECT_TRUE(app.lastOutput().contains(QStringLiteral("Varnelo is already running but does not answer.")))
+        << app.lastOutput().toStdString();
+
     auto editor = Subject::editor(QStringLiteral("Note"), noteText);
     ASSERT_TRUE(editor->waitForWindow());
     ASSERT_TRUE(editor->activate());
@@ -266,7 +289,8 @@ TEST_F(AppE2E, ThePermissionWindowGoesByItselfOnceGranted)
         << "the permission window stayed after the grant";
 }
 
-TEST_F(AppE2E, TheTrayMenuQuitsVarnelo)
+// A left click opens the tray menu as a right click does; Quit ends Varnelo.
+TEST_F(AppE2E, EitherClickOnTheTrayIconOpensTheMenuAndItQuitsVarnelo)
 {
     ASSERT_TRUE(app.start());
     // The tray icon: Varnelo's small window docked in the tray at the top.
@@ -286,8 +310,18 @@ TEST_F(AppE2E, TheTrayMenuQuitsVarnelo)
     QTest::qWait(500);
     Desktop::screenshot(QStringLiteral("app-tray"));
 
-    Desktop::xdotool({QStringLiteral("mousemove"), QStringLiteral("--window"), QString::number(icon),
-                      QStringLiteral("8"), QStringLiteral("8"), QStringLiteral("click"), QStringLiteral("3")});
+    const auto click = [&](const char *button) {
+        Desktop::xdotool({QStringLiteral("mousemove"), QStringLiteral("--window"), QString::number(icon),
+                          QStringLiteral("8"), QStringLiteral("8"), QStringLiteral("click"), QString::fromLatin1(button)});
+    };
+    click("1");
+    ASSERT_TRUE(waitFor([&] { return app.visibleWindow() != 0; })) << "no menu after a left click";
+    QTest::qWait(300);
+    Desktop::screenshot(QStringLiteral("app-tray-menu-left-click"));
+    Desktop::xdotool({QStringLiteral("key"), QStringLiteral("Escape")});
+    ASSERT_TRUE(waitFor([&] { return app.visibleWindow() == 0; })) << "Escape did not close the menu";
+
+    click("3");
     ASSERT_TRUE(waitFor([&] { return app.visibleWindow() != 0; })) << "no menu after a right click";
     QTest::qWait(300);
     Desktop::screenshot(QStringLiteral("app-tray-menu"));

@@ -12,9 +12,19 @@
 
 namespace {
 
-using CopyFallbackE2E = SessionFixture;
+struct OwnerCase
+{
+    const char *name;
+    // The application owning the user's clipboard hangs (it is stopped):
+    // its contents cannot be saved, so nothing may be copied over them.
+    bool ownerStopped;
+};
 
-TEST_F(CopyFallbackE2E, CopiesTheSelectionOfAnEditorWithoutTree)
+class CopyFallbackE2E : public SessionFixture, public ::testing::WithParamInterface<OwnerCase>
+{
+};
+
+TEST_P(CopyFallbackE2E, CopiesTheSelectionOfAnEditorWithoutTree)
 {
     const Desktop::Formats userClipboard = Desktop::sampleClipboard();
     auto owner = Desktop::ClipboardOwner::clipboard(userClipboard);
@@ -48,6 +58,8 @@ TEST_F(CopyFallbackE2E, CopiesTheSelectionOfAnEditorWithoutTree)
     ASSERT_TRUE(QTest::qWaitFor([&] { return grabber.shouldTryCopy(before.app); }, 3000));
     Desktop::screenshot(QStringLiteral("copy-fallback-selected"));
 
+    if (GetParam().ownerStopped)
+        owner->stop();
     std::optional<QString> copied;
     bool done = false;
     QObject context;
@@ -56,12 +68,17 @@ TEST_F(CopyFallbackE2E, CopiesTheSelectionOfAnEditorWithoutTree)
         done = true;
     });
     ASSERT_TRUE(QTest::qWaitFor([&] { return done; }, 3000));
-    EXPECT_EQ(copied, QStringLiteral("brave"));
+    owner->resume();
+    EXPECT_EQ(copied, GetParam().ownerStopped ? std::nullopt : std::optional(QStringLiteral("brave")));
     platform().events().removeMonitor(*token);
 
     const Desktop::Formats after = Desktop::readClipboardElsewhere();
     for (auto it = userClipboard.cbegin(); it != userClipboard.cend(); ++it)
         EXPECT_EQ(after.value(it.key()), it.value()) << it.key().toStdString();
 }
+
+INSTANTIATE_TEST_SUITE_P(Owners, CopyFallbackE2E,
+                         ::testing::Values(OwnerCase{"answering", false}, OwnerCase{"stopped", true}),
+                         [](const ::testing::TestParamInfo<OwnerCase> &info) { return std::string(info.param.name); });
 
 } // namespace

@@ -14,6 +14,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <csignal>
+
 namespace Desktop {
 namespace {
 
@@ -164,8 +166,40 @@ ClipboardOwner::ClipboardOwner(const QStringList &arguments) : m_process(std::ma
     m_ready = m_process->waitForReadyRead(toolTimeoutMs) && m_process->readLine().trimmed() == "ready";
 }
 
+void ClipboardOwner::stop()
+{
+    ::kill(pid_t(m_process->processId()), SIGSTOP);
+}
+
+void ClipboardOwner::resume()
+{
+    ::kill(pid_t(m_process->processId()), SIGCONT);
+}
+
+ClipboardManager::ClipboardManager() : m_process(std::make_unique<QProcess>())
+{
+    m_process->start(QStringLiteral(VARNELO_E2E_CLIPBOARD_MANAGER), QStringList());
+    m_ready = m_process->waitForReadyRead(toolTimeoutMs) && m_process->readLine().trimmed() == "ready";
+}
+
+ClipboardManager::~ClipboardManager()
+{
+    m_process->kill();
+    m_process->waitForFinished(3000);
+}
+
+int ClipboardManager::waitForSave(int timeoutMs)
+{
+    QByteArray line;
+    if (!QTest::qWaitFor([&] { return m_process->canReadLine() && (line = m_process->readLine().trimmed()).startsWith("saved "); },
+                         timeoutMs))
+        return -1;
+    return line.mid(6).toInt();
+}
+
 ClipboardOwner::~ClipboardOwner()
 {
+    resume();
     m_process->terminate();
     if (!m_process->waitForFinished(3000)) {
         m_process->kill();

@@ -48,9 +48,30 @@ public:
     bool isReady() const { return m_ready; }
     // Tells a clipboardOnCue process to copy; true once it owns the clipboard.
     bool copyNow();
+    // Stops the process (SIGSTOP), as a hung application: it still owns the
+    // clipboard but answers nobody until it is continued.
+    void stop();
+    void resume();
 
 private:
     explicit ClipboardOwner(const QStringList &arguments);
+    std::unique_ptr<QProcess> m_process;
+    bool m_ready = false;
+};
+
+// A clipboard manager (owning CLIPBOARD_MANAGER and keeping the clipboard of
+// an application that quits) until it is destroyed.
+class ClipboardManager
+{
+public:
+    ClipboardManager();
+    ~ClipboardManager();
+    bool isReady() const { return m_ready; }
+    // Waits until an application has handed its clipboard over; the number
+    // of formats saved, or -1.
+    int waitForSave(int timeoutMs);
+
+private:
     std::unique_ptr<QProcess> m_process;
     bool m_ready = false;
 };

@@ -2,6 +2,7 @@
 // user's clipboard (several formats, owned by another application) coming
 // back byte for byte afterwards.
 #include "AccessibilityPermission.h"
+#include "ClipboardPasteboard.h"
 #include "Accessibility.h"
 #include "Desktop.h"
 #include "Paster.h"
@@ -13,6 +14,7 @@
 
 #include <QElapsedTimer>
 #include <QJsonObject>
+#include <QSignalSpy>
 #include <QTest>
 
 namespace {
@@ -187,6 +189,80 @@ TEST_F(ClipboardRestoreE2E, ACopyMadeBeforeTheRestoreIsKept)
     const Desktop::Formats after = Desktop::readClipboardElsewhere();
     EXPECT_EQ(after.value(QStringLiteral("text/plain")), copied.value(QStringLiteral("text/plain")));
     EXPECT_FALSE(after.contains(QStringLiteral("image/png")));
+}
+
+// An application that owns the clipboard but never hands it over (it hangs;
+// here it is stopped) does not hold up the paste: the text goes in all the
+// same and stays on the clipboard, and the log says why the user's
+// clipboard did not come back.
+TEST_F(ClipboardRestoreE2E, AnOwnerThatNeverAnswersDoesNotHoldUpThePaste)
+{
+    TestSettings settings;
+    Desktop::Formats formats = Desktop::sampleClipboard();
+    for (const char *type : {"text/x-one", "text/x-two", "application/x-three"})
+        formats.insert(QString::fromLatin1(type), QByteArray("contents of ") + type);
+    ASSERT_EQ(formats.size(), 6);
+    auto owner = Desktop::ClipboardOwner::clipboard(formats);
+    ASSERT_TRUE(owner->isReady());
+    const auto subject = Subject::editor(QStringLiteral("Stopped owner"), QString());
+    ASSERT_TRUE(subject->waitForWindow() && subject->activate());
+    owner->stop();
+
+    static QStringList warnings;
+    warnings.clear();
+    const QtMessageHandler previous = qInstallMessageHandler(
+        [](QtMsgType type, const QMessageLogContext &, const QString &message) {
+            if (type == QtWarningMsg)
+                warnings << message;
+        });
+    AccessibilityPermission permission(platform(), false);
+    ASSERT_TRUE(permission.isPermitted());
+    Paster paster(platform(), permission);
+    QSignalSpy delivered(&paster, &Paster::delivered);
+    paster.deliver(QStringLiteral("Replacement"), std::nullopt);
+    const bool ended = delivered.wait(10000);
+    qInstallMessageHandler(previous);
+    ASSERT_TRUE(ended);
+
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] { return subject->report().value(QStringLiteral("text")).toString() == QStringLiteral("Replacement"); },
+        5000));
+    EXPECT_EQ(Desktop::readClipboardElsewhere().value(QStringLiteral("text/plain")), QByteArray("Replacement"));
+    EXPECT_TRUE(warnings.contains(QStringLiteral("The application that owns the clipboard did not hand over its "
+                                                 "contents within 1 s, so the text was pasted without saving them "
+                                                 "and stays on the clipboard.")))
+        << warnings.join(QLatin1Char('\n')).toStdString();
+}
+
+// A large clipboard (read in pieces) comes back whole, and Varnelo lets go
+// of its copy once another application owns the clipboard again.
+TEST_F(ClipboardRestoreE2E, ALargeRestoredClipboardIsLetGoWhenSomeoneCopies)
+{
+    TestSettings settings;
+    QByteArray large(8 * 1024 * 1024, Qt::Uninitialized);
+    for (qsizetype i = 0; i < large.size(); ++i)
+        large[i] = char((i * 7919) >> 3);
+    const Desktop::Formats formats{{QStringLiteral("text/plain"), QByteArrayLiteral("large one")},
+                                   {QStringLiteral("application/octet-stream"), large}};
+    auto owner = Desktop::ClipboardOwner::clipboard(formats);
+    ASSERT_TRUE(owner->isReady());
+    auto *clipboard = dynamic_cast<ClipboardPasteboard *>(&platform().pasteboard());
+    ASSERT_TRUE(clipboard);
+
+    AccessibilityPermission permission(platform(), false);
+    Paster paster(platform(), permission);
+    QSignalSpy delivered(&paster, &Paster::delivered);
+    paster.deliver(QStringLiteral("Replacement"), std::nullopt);
+    ASSERT_TRUE(delivered.wait(10000));
+    const Desktop::Formats restored = Desktop::readClipboardElsewhere();
+    EXPECT_EQ(restored.value(QStringLiteral("application/octet-stream")), large);
+    EXPECT_EQ(restored.value(QStringLiteral("text/plain")), QByteArray("large one"));
+    EXPECT_GE(clipboard->keptBytes(), large.size());
+
+    auto copier = Desktop::ClipboardOwner::clipboard({{QStringLiteral("text/plain"), QByteArrayLiteral("small")}});
+    ASSERT_TRUE(copier->isReady());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return clipboard->keptBytes() == 0; }, 5000))
+        << clipboard->keptBytes() << " bytes still kept";
 }
 
 } // namespace

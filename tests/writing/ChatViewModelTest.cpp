@@ -419,6 +419,9 @@ TEST_F(ChatViewModelTest, NeedsPlanSetsThePurchaseLink)
         {R"({"error":{"code":"no_plan","message":"Your trial is over.","buy_url":"https://shop.example/buy"}})",
          QStringLiteral("https://shop.example/buy")},
         {R"({"error":{"code":"no_plan"}})", server.url(QStringLiteral("/dashboard")).toString()},
+        // A link to a file is no purchase link: the button leads to the account's own page.
+        {R"({"error":{"code":"no_plan","buy_url":"file:///etc/passwd"}})",
+         server.url(QStringLiteral("/dashboard")).toString()},
     };
     model.begin(QString(), true);
     model.setCommand(QStringLiteral("likho"));

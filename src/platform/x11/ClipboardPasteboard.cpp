@@ -1,13 +1,49 @@
 #include "ClipboardPasteboard.h"
 
+#include "ClipboardReader.h"
+
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QMimeData>
 
-ClipboardPasteboard::ClipboardPasteboard(QObject *parent) : QObject(parent)
+ClipboardPasteboard::ClipboardPasteboard(X11Connection *connection, QObject *parent)
+    : QObject(parent), m_connection(connection)
 {
-    if (QClipboard *clipboard = QGuiApplication::clipboard())
-        connect(clipboard, &QClipboard::dataChanged, this, [this] { ++m_changeCount; });
+    if (QClipboard *clipboard = QGuiApplication::clipboard()) {
+        connect(clipboard, &QClipboard::dataChanged, this, [this] {
+            ++m_changeCount;
+            letGoUnlessOwned();
+        });
+    }
+}
+
+void ClipboardPasteboard::letGoUnlessOwned()
+{
+    QClipboard *clipboard = QGuiApplication::clipboard();
+    if (clipboard && !clipboard->ownsClipboard() && !m_written.isEmpty())
+        m_written = QList<PasteboardItem>();
+}
+
+qsizetype ClipboardPasteboard::keptBytes() const
+{
+    qsizetype total = 0;
+    for (const PasteboardItem &item : m_written) {
+        for (const QString &type : item.types())
+            total += item.data(type).value_or(QByteArray()).size();
+    }
+    return total;
+}
+
+void ClipboardPasteboard::readSnapshot(std::chrono::milliseconds deadline, QObject *context, SnapshotRead done)
+{
+    if (!m_connection) {
+        Pasteboard::readSnapshot(deadline, context, std::move(done));
+        return;
+    }
+    // Also when Qt believes Varnelo owns the clipboard: another application
+    // may have taken it a moment ago without Qt having heard yet. Qt answers
+    // for Varnelo's own contents while the event loop runs.
+    ClipboardReader::start(*m_connection, deadline, context, std::move(done));
 }
 
 bool ClipboardPasteboard::isMetaType(const QString &type)

@@ -5,18 +5,27 @@
 #include <QObject>
 
 class QMimeData;
+class X11Connection;
 
 // The X11 clipboard through QClipboard. The clipboard holds one item at most:
 // all of its formats, copied byte for byte (the selection protocol's own
 // targets and Qt's synthetic image type are left out). Items Varnelo writes
 // after clearing are merged into that one item, the first writer of a format
-// winning; they are kept here, so writing never reads the clipboard back. The
-// change count counts every change Qt reports, by Varnelo or anyone else.
+// winning; they are kept here, so writing never reads the clipboard back, and
+// let go as soon as another application owns the clipboard (a restored
+// snapshot may be large). The change count counts every change Qt reports,
+// by Varnelo or anyone else.
+//
+// Reading another application's contents through QClipboard waits for the
+// owner, up to five seconds per format, with the event loop standing still;
+// a snapshot is therefore read over Varnelo's own X connection instead, with
+// one deadline for all of it (see ClipboardReader).
 class ClipboardPasteboard : public QObject, public Pasteboard
 {
     Q_OBJECT
 public:
-    explicit ClipboardPasteboard(QObject *parent = nullptr);
+    // Without a connection snapshots are read through QClipboard.
+    explicit ClipboardPasteboard(X11Connection *connection = nullptr, QObject *parent = nullptr);
 
     QString plainTextType() const override;
     qint64 changeCount() const override { return m_changeCount; }
@@ -29,6 +38,12 @@ public:
     void setString(const QString &text) override;
     void writeItems(const QList<PasteboardItem> &items) override;
 
+    void readSnapshot(std::chrono::milliseconds deadline, QObject *context, SnapshotRead done) override;
+
+    // The bytes Varnelo keeps of what it put on the clipboard (none once
+    // another application owns it).
+    qsizetype keptBytes() const;
+
     // Whether a format is bookkeeping of the selection protocol, not content.
     static bool isMetaType(const QString &type);
 
@@ -38,6 +53,11 @@ private:
     // another application took the clipboard) and puts all of it on the clipboard.
     void publish(const QList<PasteboardItem> &items);
 
+    // Another application owns the clipboard now: what Varnelo wrote is
+    // nobody's any more.
+    void letGoUnlessOwned();
+
+    X11Connection *m_connection;
     qint64 m_changeCount = 0;
     QList<PasteboardItem> m_written;
 };

@@ -20,7 +20,8 @@ struct X11Platform::Parts
 {
     explicit Parts(std::unique_ptr<X11Connection> opened)
         : connection(std::move(opened)), workspace(*connection), events(*connection, workspace),
-          accessibility(workspace, selection), keys(*connection, workspace, selection), trust(keys.isAvailable()),
+          accessibility(workspace, selection), pasteboard(connection.get()), keys(*connection, workspace, selection),
+          trust(keys.isAvailable()),
           windowHints(*connection)
     {
     }
