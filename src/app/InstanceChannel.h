@@ -34,8 +34,9 @@ public:
     // one of them is done, so a flood of connections can never use up the
     // process's file descriptors.
     static constexpr int maxConnections = 32;
-    // How often the channel makes sure it still listens.
-    static constexpr int watchIntervalMs = 2000;
+    // How often the channel makes sure it still listens: seldom, so an idle
+    // Varnelo hardly ever wakes for it.
+    static constexpr int watchIntervalMs = 10000;
 
     // Starts listening at `path`, replacing a socket left by a copy that
     // ended without removing it. Only the holder of the instance lock calls
