@@ -22,17 +22,20 @@ Pane {
         spacing: 12
 
         Label {
+            textFormat: Text.PlainText
             text: root.model.heading
             font.bold: true
             font.pixelSize: 15
         }
         Label {
+            textFormat: Text.PlainText
             Layout.fillWidth: true
             Layout.maximumWidth: 412
             text: root.model.message
             wrapMode: Text.WordWrap
         }
         Label {
+            textFormat: Text.PlainText
             Layout.fillWidth: true
             Layout.maximumWidth: 412
             text: root.model.hint

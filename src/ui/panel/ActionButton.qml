@@ -17,6 +17,7 @@ Button {
     bottomPadding: 4
 
     contentItem: Text {
+        textFormat: Text.PlainText
         text: button.text
         font: button.font
         color: button.prominent ? "white" : Theme.primary

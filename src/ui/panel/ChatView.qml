@@ -57,6 +57,7 @@ Item {
                     mipmap: true
                 }
                 Text {
+                    textFormat: Text.PlainText
                     objectName: "headerTitle"
                     Layout.fillWidth: true
                     text: view.presenter.headerTitle

@@ -44,6 +44,7 @@ Item {
     }
 
     Text {
+        textFormat: Text.PlainText
         id: placeholderLabel
         objectName: "placeholder"
         anchors.left: parent.left

@@ -33,6 +33,7 @@ Item {
                 size: 12
             }
             Text {
+                textFormat: Text.PlainText
                 anchors.verticalCenter: parent.verticalCenter
                 text: "Message"
                 font.family: Theme.family
@@ -76,6 +77,7 @@ Item {
             spacing: 6
 
             Text {
+                textFormat: Text.PlainText
                 Layout.alignment: Qt.AlignTop
                 text: "Meaning:"
                 font.family: Theme.family
@@ -84,6 +86,7 @@ Item {
                 color: Theme.primary
             }
             TextEdit {
+                textFormat: TextEdit.PlainText
                 objectName: "meaningError"
                 Layout.alignment: Qt.AlignTop
                 Layout.fillWidth: true
@@ -137,6 +140,7 @@ Item {
                     running: parent.visible && card.visible && card.presenter.panelVisible
                 }
                 Text {
+                    textFormat: Text.PlainText
                     text: "Translating\u2026"
                     font.family: Theme.family
                     font.pixelSize: 12

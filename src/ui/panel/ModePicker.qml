@@ -37,6 +37,7 @@ Rectangle {
                 leftPadding: 9
                 rightPadding: 9
                 contentItem: Text {
+                    textFormat: Text.PlainText
                     text: segment.text
                     font.family: Theme.family
                     font.pixelSize: 11

@@ -41,6 +41,7 @@ AbstractButton {
             color: Theme.primary
         }
         Text {
+            textFormat: Text.PlainText
             anchors.verticalCenter: parent.verticalCenter
             text: button.text
             font.family: Theme.family
@@ -236,6 +237,7 @@ AbstractButton {
                                 color: entry.highlighted ? "white" : Theme.primary
                             }
                             Text {
+                                textFormat: Text.PlainText
                                 anchors.verticalCenter: parent.verticalCenter
                                 width: column.width - 30
                                 text: entry.text

@@ -21,6 +21,7 @@ Item {
         anchors.topMargin: 4
         spacing: 6
         Text {
+            textFormat: Text.PlainText
             objectName: "keysLine"
             width: parent.width
             text: area.presenter.keysLine
@@ -30,6 +31,7 @@ Item {
             wrapMode: Text.Wrap
         }
         Text {
+            textFormat: Text.PlainText
             objectName: "hintLine"
             width: parent.width
             text: area.presenter.hintLine
@@ -70,6 +72,7 @@ Item {
                         color: "white"
                     }
                     Text {
+                        textFormat: Text.PlainText
                         anchors.verticalCenter: parent.verticalCenter
                         text: replyButton.text
                         font: replyButton.font
@@ -80,6 +83,7 @@ Item {
             onClicked: area.model.generate()
         }
         Text {
+            textFormat: Text.PlainText
             objectName: "replyCaption"
             Layout.fillWidth: true
             text: area.presenter.replyCaption
@@ -132,6 +136,7 @@ Item {
             }
         }
         Text {
+            textFormat: Text.PlainText
             objectName: "waitingNote"
             visible: area.model.waitingLong
             anchors.left: parent.left

@@ -18,6 +18,7 @@ AbstractButton {
     opacity: enabled ? 1 : 0.45
 
     contentItem: Text {
+        textFormat: Text.PlainText
         text: chip.text
         font.family: Theme.family
         font.pixelSize: 11

@@ -58,6 +58,7 @@ Item {
     }
 
     Text {
+        textFormat: Text.PlainText
         anchors.centerIn: parent
         text: ring.label
         font.family: Theme.family

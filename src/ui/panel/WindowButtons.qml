@@ -32,6 +32,7 @@ Item {
             border.color: modelData.enabled ? Qt.darker(modelData.colour, 1.25) : Theme.fade(Theme.primary, 0.1)
 
             Text {
+                textFormat: Text.PlainText
                 anchors.centerIn: parent
                 anchors.verticalCenterOffset: -0.5
                 visible: button.modelData.enabled && hover.hovered

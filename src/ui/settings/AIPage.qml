@@ -11,7 +11,7 @@ FormPage {
     FormSection {
         FormRow {
             label: "AI"
-            ComboBox {
+            ChoiceBox {
                 objectName: "providerPicker"
                 width: 250
                 model: page.view.providerOptions
@@ -37,7 +37,7 @@ FormPage {
         }
         FormRow {
             label: "Model"
-            ComboBox {
+            ChoiceBox {
                 objectName: "modelPicker"
                 visible: page.view.installed.length > 0
                 width: 250
@@ -73,7 +73,7 @@ FormPage {
         }
         FormRow {
             label: "Model"
-            ComboBox {
+            ChoiceBox {
                 objectName: "geminiModelPicker"
                 width: 250
                 model: page.view.geminiModelOptions

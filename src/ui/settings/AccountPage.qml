@@ -24,6 +24,7 @@ FormPage {
                     radius: 22
                     color: page.redacted ? Theme.placeholder : Theme.accent
                     Label {
+                        textFormat: Text.PlainText
                         anchors.centerIn: parent
                         visible: !page.redacted
                         text: page.content.avatar
@@ -74,11 +75,12 @@ FormPage {
             objectName: "renewalRow"
             visible: page.content.showRenewal
             label: page.content.renewalLabel
-            Label { text: page.content.renewalDate; color: Theme.secondary }
+            Label { textFormat: Text.PlainText; text: page.content.renewalDate; color: Theme.secondary }
         }
         FormItem {
             visible: page.content.message !== ""
             Label {
+                textFormat: Text.PlainText
                 Layout.fillWidth: true
                 text: page.content.message
                 wrapMode: Text.Wrap

@@ -25,6 +25,7 @@ FormSection {
     FormItem {
         visible: section.view.signedIn
         Label {
+            textFormat: Text.PlainText
             objectName: "signedInLabel"
             text: "Signed in as " + section.view.signedInEmail
             color: Theme.primary
@@ -32,12 +33,14 @@ FormSection {
             font.weight: Font.Medium
         }
         Label {
+            textFormat: Text.PlainText
             visible: section.view.hasAccountInfo
             text: section.view.planLine
             color: Theme.primary
             font.pixelSize: 12
         }
         Label {
+            textFormat: Text.PlainText
             visible: section.view.hasAccountInfo && section.view.usageText !== ""
             text: section.view.usageText
             color: Theme.secondary

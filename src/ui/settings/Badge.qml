@@ -14,6 +14,7 @@ Rectangle {
     radius: height / 2
     color: Qt.rgba(tint.r, tint.g, tint.b, 0.15)
     Label {
+        textFormat: Text.PlainText
         id: label
         anchors.centerIn: parent
         color: badge.tint

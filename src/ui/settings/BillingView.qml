@@ -17,6 +17,7 @@ FormPage {
             RowLayout {
                 spacing: 8
                 Label {
+                    textFormat: Text.PlainText
                     objectName: "planName"
                     text: page.billing.planName
                     color: Theme.primary
@@ -30,6 +31,7 @@ FormPage {
                 }
             }
             Label {
+                textFormat: Text.PlainText
                 objectName: "planDescription"
                 Layout.fillWidth: true
                 text: page.billing.description
@@ -67,7 +69,7 @@ FormPage {
         header: "Payments"
         FormItem {
             visible: page.billing.payments.length === 0
-            Label { text: "No payments yet."; color: Theme.secondary; font.pixelSize: Theme.bodySize }
+            Label { textFormat: Text.PlainText; text: "No payments yet."; color: Theme.secondary; font.pixelSize: Theme.bodySize }
         }
         Repeater {
             model: page.billing.payments
@@ -79,6 +81,7 @@ FormPage {
                         Layout.fillWidth: true
                         spacing: 2
                         Label {
+                            textFormat: Text.PlainText
                             Layout.fillWidth: true
                             text: modelData.title
                             elide: Text.ElideRight
@@ -86,6 +89,7 @@ FormPage {
                             font.pixelSize: Theme.bodySize
                         }
                         Label {
+                            textFormat: Text.PlainText
                             Layout.fillWidth: true
                             text: modelData.detail
                             elide: Text.ElideRight
@@ -94,6 +98,7 @@ FormPage {
                         }
                     }
                     Label {
+                        textFormat: Text.PlainText
                         text: modelData.amount
                         color: Theme.primary
                         font.pixelSize: Theme.bodySize
@@ -127,7 +132,7 @@ FormPage {
             RowLayout {
                 spacing: 8
                 Spinner {}
-                Label { text: "Loading…"; color: Theme.secondary; font.pixelSize: Theme.bodySize }
+                Label { textFormat: Text.PlainText; text: "Loading…"; color: Theme.secondary; font.pixelSize: Theme.bodySize }
             }
         }
     }
@@ -137,6 +142,7 @@ FormPage {
         visible: page.billing.error !== ""
         FormItem {
             Label {
+                textFormat: Text.PlainText
                 objectName: "errorText"
                 Layout.fillWidth: true
                 text: page.billing.error

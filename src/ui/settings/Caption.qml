@@ -5,6 +5,7 @@ import Varnelo.Ui
 
 // Small secondary text under a control.
 Label {
+    textFormat: Text.PlainText
     Layout.fillWidth: true
     wrapMode: Text.Wrap
     color: Theme.secondary

@@ -25,6 +25,7 @@ Item {
         width: Math.max(0, row.width - 36 - trailing.width)
         spacing: 2
         Label {
+            textFormat: Text.PlainText
             id: labelText
             text: row.label
             Layout.fillWidth: true
@@ -34,6 +35,7 @@ Item {
             font.pixelSize: Theme.bodySize
         }
         Label {
+            textFormat: Text.PlainText
             visible: row.detail !== ""
             text: row.detail
             Layout.fillWidth: true

@@ -15,6 +15,7 @@ ColumnLayout {
     spacing: 6
 
     Label {
+        textFormat: Text.PlainText
         visible: section.header !== ""
         text: section.header
         leftPadding: 10
@@ -35,6 +36,7 @@ ColumnLayout {
         }
     }
     Label {
+        textFormat: Text.PlainText
         visible: section.footer !== ""
         text: section.footer
         Layout.fillWidth: true

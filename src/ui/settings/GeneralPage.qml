@@ -13,7 +13,7 @@ FormPage {
     FormSection {
         FormRow {
             label: "Show meanings in"
-            ComboBox {
+            ChoiceBox {
                 objectName: "explainPicker"
                 width: 220
                 model: page.view.explainOptions
@@ -71,6 +71,7 @@ FormPage {
             objectName: "versionRow"
             label: "Version"
             Label {
+                textFormat: Text.PlainText
                 text: page.view.version
                 color: Theme.secondary
                 font.pixelSize: Theme.bodySize

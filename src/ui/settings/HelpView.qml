@@ -23,6 +23,7 @@ FormPage {
             radius: 11
             color: Theme.accent
             Label {
+                textFormat: Text.PlainText
                 anchors.centerIn: parent
                 text: step.number
                 color: "white"
@@ -31,6 +32,7 @@ FormPage {
             }
         }
         Label {
+            textFormat: Text.PlainText
             Layout.fillWidth: true
             Layout.alignment: Qt.AlignVCenter
             text: step.text
@@ -57,6 +59,7 @@ FormPage {
             Layout.fillWidth: true
             spacing: 2
             Label {
+                textFormat: Text.PlainText
                 Layout.fillWidth: true
                 text: feature.title
                 wrapMode: Text.Wrap
@@ -65,6 +68,7 @@ FormPage {
                 font.weight: Font.Medium
             }
             Label {
+                textFormat: Text.PlainText
                 Layout.fillWidth: true
                 text: feature.text
                 wrapMode: Text.Wrap
@@ -135,6 +139,7 @@ FormPage {
                 spacing: 6
                 Symbol { size: 16; symbol: "checkmark.circle.fill"; color: Theme.green; cutOutColor: "white" }
                 Label {
+                    textFormat: Text.PlainText
                     text: "Accessibility permission is on"
                     color: Theme.green
                     font.pixelSize: Theme.bodySize

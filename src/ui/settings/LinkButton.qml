@@ -9,6 +9,7 @@ AbstractButton {
     implicitHeight: label.implicitHeight
     focusPolicy: Qt.TabFocus
     contentItem: Label {
+        textFormat: Text.PlainText
         id: label
         text: link.text
         color: link.enabled ? Theme.accent : Theme.secondary

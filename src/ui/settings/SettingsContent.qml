@@ -46,6 +46,7 @@ Rectangle {
                             color: tab.selected ? Theme.accent : Theme.secondary
                         }
                         Label {
+                            textFormat: Text.PlainText
                             id: caption
                             anchors.horizontalCenter: parent.horizontalCenter
                             y: 30
@@ -83,6 +84,7 @@ Rectangle {
         color: Theme.sectionBackground
         border.color: Theme.sectionBorder
         Label {
+            textFormat: Text.PlainText
             id: saveProblemText
             objectName: "saveProblemText"
             x: 12

@@ -40,6 +40,7 @@ Rectangle {
             color: Theme.green
         }
         Label {
+            textFormat: Text.PlainText
             Layout.alignment: Qt.AlignHCenter
             Layout.topMargin: 16
             text: "You're signed in"
@@ -48,6 +49,7 @@ Rectangle {
             font.weight: Font.DemiBold
         }
         Label {
+            textFormat: Text.PlainText
             objectName: "confirmationEmail"
             Layout.alignment: Qt.AlignHCenter
             Layout.topMargin: 4
@@ -56,6 +58,7 @@ Rectangle {
             font.pixelSize: 12
         }
         Label {
+            textFormat: Text.PlainText
             Layout.alignment: Qt.AlignHCenter
             Layout.topMargin: 18
             text: "Double-tap " + root.model.hotkey + " in any app to start writing."
@@ -84,6 +87,7 @@ Rectangle {
         spacing: 0
 
         Label {
+            textFormat: Text.PlainText
             objectName: "title"
             Layout.alignment: Qt.AlignHCenter
             text: root.model.title
@@ -92,6 +96,7 @@ Rectangle {
             font.weight: Font.DemiBold
         }
         Label {
+            textFormat: Text.PlainText
             objectName: "subtitle"
             Layout.fillWidth: true
             Layout.topMargin: 6
@@ -111,7 +116,7 @@ Rectangle {
             Layout.bottomMargin: 14
             spacing: 8
             Spinner {}
-            Label { text: "Waiting for you to click the link…"; color: Theme.primary; font.pixelSize: 12 }
+            Label { textFormat: Text.PlainText; text: "Waiting for you to click the link…"; color: Theme.primary; font.pixelSize: 12 }
         }
         TextField {
             id: codeField
@@ -180,6 +185,7 @@ Rectangle {
             onClicked: root.model.send()
         }
         Label {
+            textFormat: Text.PlainText
             visible: !root.model.codeSent
             Layout.alignment: Qt.AlignHCenter
             Layout.topMargin: 12
@@ -189,6 +195,7 @@ Rectangle {
         }
 
         Label {
+            textFormat: Text.PlainText
             objectName: "message"
             visible: root.model.message !== ""
             Layout.fillWidth: true

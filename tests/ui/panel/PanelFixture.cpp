@@ -1,5 +1,8 @@
 #include "PanelFixture.h"
 
+#include "HostileText.h"
+#include "PlainTextCheck.h"
+
 #include "AccountLimit.h"
 #include "ChatViewPresenter.h"
 #include "AccountUsage.h"
@@ -330,4 +333,14 @@ QStringList PanelFixture::openedUrls()
     for (const QUrl &url : m_platform.workspace().openedURLs())
         urls << url.toString();
     return urls;
+}
+
+QString PanelFixture::hostileMarkup() const
+{
+    return HostileText::relativeImage + HostileText::boldTag;
+}
+
+QStringList PanelFixture::richTextItems() const
+{
+    return PlainTextCheck::richTextItems(static_cast<QQuickWindow *>(m_panel->window()));
 }

@@ -90,6 +90,10 @@ public:
     Q_INVOKABLE QVariant limit(double fraction, int resetsInSeconds) const;
 
     Q_INVOKABLE void setDarkPalette(bool dark);
+    // Markup as a hostile application or server sends it (a relative image,
+    // bold and italic tags), and the panel's text items that are not plain text.
+    Q_INVOKABLE QString hostileMarkup() const;
+    Q_INVOKABLE QStringList richTextItems() const;
     // Saves the panel as it is drawn now to the screenshot folder as <name>.png.
     Q_INVOKABLE QString screenshot(const QString &name);
     Q_INVOKABLE QString clipboardText();

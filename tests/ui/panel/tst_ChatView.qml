@@ -234,6 +234,23 @@ TestCase {
         shoot("account-only-footer")
     }
 
+    // An application's name, a received message, the explanation and the
+    // result may all carry markup: the panel shows each as written.
+    function test_markup_is_shown_as_written() {
+        const markup = fixture.hostileMarkup()
+        fixture.scriptExplanation([markup], 0)
+        fixture.scriptWriting([markup], 0)
+        fixture.setSourceApp(markup, false)
+        fixture.setServerOnline(true)
+        verify(fixture.open(markup, false))
+        tryCompare(item("explanationText"), "text", markup, 10000)
+        compare(item("sourceMessageText").text, markup)
+        verify(item("headerTitle").text.indexOf(markup) >= 0, item("headerTitle").text)
+        generateAndWait(done)
+        compare(fixture.model.result, markup)
+        compare(fixture.richTextItems(), [])
+    }
+
     function test_reply_with_an_explanation() {
         fixture.scriptExplanation(["Kal er meeting ta cancel hoye geche. ", "Tara tomar kach theke notes chaise."], 20)
         fixture.setSourceApp("Slack", true)

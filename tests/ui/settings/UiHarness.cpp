@@ -1,5 +1,8 @@
 #include "UiHarness.h"
 
+#include "HostileText.h"
+#include "PlainTextCheck.h"
+
 #include "AccessibilityPermission.h"
 #include "Account.h"
 #include "AccountTestServer.h"
@@ -20,6 +23,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QPalette>
+#include <QQuickItem>
 #include <QQuickView>
 
 #include <chrono>
@@ -44,6 +48,7 @@ void UiHarness::shutdown()
     m_models = nullptr;
     m_ollama.reset();
     m_cloud.reset();
+    m_trap.reset();
     m_accountServer.reset();
 }
 
@@ -55,6 +60,7 @@ void UiHarness::reset(bool accountOnly)
     m_models = new QObject(this);
     m_ollama.reset();
     m_cloud.reset();
+    m_trap.reset();
     m_accountServer = std::make_unique<AccountTestServer>(120s);
     if (!m_accountServer->listen())
         qFatal("The account test server could not listen");
@@ -367,4 +373,33 @@ QString UiHarness::screenshotPath(const QString &name) const
 {
     QDir().mkpath(QStringLiteral(VARNELO_SCREENSHOT_DIR));
     return QStringLiteral(VARNELO_SCREENSHOT_DIR "/") + name + QStringLiteral(".png");
+}
+
+QString UiHarness::hostileName(const QString &name)
+{
+    if (!m_trap) {
+        m_trap = std::make_unique<TestHttpServer>(120s);
+        if (!m_trap->listen())
+            qFatal("The image trap could not listen");
+    }
+    QString server = m_trap->url(QString()).toString();
+    if (server.endsWith(QLatin1Char('/')))
+        server.chop(1);
+    return HostileText::withImage(server, name);
+}
+
+QStringList UiHarness::fetchedImages() const
+{
+    QStringList paths;
+    if (m_trap) {
+        for (const RecordedRequest &request : m_trap->requests())
+            paths.append(QString::fromUtf8(request.path));
+    }
+    return paths;
+}
+
+QStringList UiHarness::richTextItems(QObject *item) const
+{
+    const auto *quickItem = qobject_cast<QQuickItem *>(item);
+    return PlainTextCheck::richTextItems(quickItem ? quickItem->window() : nullptr);
 }

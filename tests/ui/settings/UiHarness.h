@@ -92,6 +92,14 @@ public:
     Q_INVOKABLE void signedOutNotifications();
     Q_INVOKABLE int signedOutCount() const { return m_signedOut; }
 
+    // A name with markup whose image, were it laid out as rich text, would be
+    // fetched from a loopback trap; `fetchedImages` lists what the trap was
+    // asked for.
+    Q_INVOKABLE QString hostileName(const QString &name);
+    Q_INVOKABLE QStringList fetchedImages() const;
+    // The text items of the window showing `item` that are not plain text.
+    Q_INVOKABLE QStringList richTextItems(QObject *item) const;
+
     Q_INVOKABLE void setDark(bool dark);
     // Where a screenshot called `name` is saved (build/tests/ui/<name>.png).
     Q_INVOKABLE QString screenshotPath(const QString &name) const;
@@ -106,6 +114,7 @@ private:
     std::unique_ptr<AccountTestServer> m_accountServer;
     std::unique_ptr<TestHttpServer> m_ollama;
     std::unique_ptr<TestHttpServer> m_cloud;
+    std::unique_ptr<TestHttpServer> m_trap;
     QObject *m_models = nullptr;
     std::unique_ptr<SettingsWindow> m_settingsWindow;
     std::unique_ptr<SignInWindow> m_signInWindow;
