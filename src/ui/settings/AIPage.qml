@@ -66,9 +66,12 @@ FormPage {
                 objectName: "geminiKeyField"
                 width: 250
                 echoMode: TextInput.Password
+                // The kept key never comes back here; what is typed is written once done.
+                placeholderText: page.view.geminiKeyPlaceholder
                 text: page.view.geminiKey
                 onTextEdited: page.view.geminiKey = text
                 onAccepted: page.view.submitKey()
+                onEditingFinished: page.view.commitKeys()
             }
         }
         FormRow {
@@ -96,9 +99,12 @@ FormPage {
                 objectName: "grokKeyField"
                 width: 250
                 echoMode: TextInput.Password
+                // The kept key never comes back here; what is typed is written once done.
+                placeholderText: page.view.grokKeyPlaceholder
                 text: page.view.grokKey
                 onTextEdited: page.view.grokKey = text
                 onAccepted: page.view.submitKey()
+                onEditingFinished: page.view.commitKeys()
             }
         }
         FormRow {
