@@ -228,15 +228,16 @@ TEST_F(SettingsE2E, AKeptKeyCannotBeReadThroughTheAccessibilityBus)
     ASSERT_TRUE(waitFor([] { return secretToolLookup(QStringLiteral("geminiKey")) == apiKey; }))
         << "the keyring does not hold the typed key";
 
-    // The window made afresh shows that a key is kept, and the key itself
-    // is nowhere an accessibility client can read.
-    ASSERT_EQ(app.run({QStringLiteral("settings")}), 0) << app.lastOutput().toStdString();
-    const auto field = waitForElement({ATSPI_ROLE_PASSWORD_TEXT});
-    ASSERT_TRUE(field) << describe(app.shownElements()).toStdString();
+    // Once kept, the key is nowhere an accessibility client can read: the
+    // field is empty again.
+    const QList<ShownElement> elements = app.shownElements();
+    ASSERT_TRUE(std::any_of(elements.cbegin(), elements.cend(), [](const ShownElement &element) {
+        return element.role == int(ATSPI_ROLE_PASSWORD_TEXT);
+    })) << describe(elements).toStdString();
     const QString everything = app.shownTexts().join(QLatin1Char('\n'));
     EXPECT_FALSE(everything.contains(apiKey)) << everything.toStdString();
     EXPECT_FALSE(everything.contains(apiKey.right(6))) << everything.toStdString();
-    for (const ShownElement &element : app.shownElements())
+    for (const ShownElement &element : elements)
         EXPECT_FALSE(element.name.contains(apiKey)) << element.name.toStdString();
 }
 

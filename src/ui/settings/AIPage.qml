@@ -64,7 +64,8 @@ FormPage {
             label: "API key"
             TextField {
                 objectName: "geminiKeyField"
-                width: 250
+                // Room for the placeholder that says where the key is kept.
+                width: 320
                 echoMode: TextInput.Password
                 // The kept key never comes back here; what is typed is written once done.
                 placeholderText: page.view.geminiKeyPlaceholder
@@ -97,7 +98,8 @@ FormPage {
             label: "API key"
             TextField {
                 objectName: "grokKeyField"
-                width: 250
+                // Room for the placeholder that says where the key is kept.
+                width: 320
                 echoMode: TextInput.Password
                 // The kept key never comes back here; what is typed is written once done.
                 placeholderText: page.view.grokKeyPlaceholder
