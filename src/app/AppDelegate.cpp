@@ -250,6 +250,7 @@ SettingsServices AppDelegate::services()
     services.workspace = &m_platform.workspace();
     services.loginItem = &m_platform.loginItem();
     services.terms = m_platform.terms();
+    services.updateFeed = m_updates.hasFeed();
     QPointer<AppDelegate> self(this);
     services.checkForUpdates = [self] {
         if (self)

@@ -28,7 +28,8 @@ QString OllamaError::description() const
         return QStringLiteral("Ollama: ") + DisplayText::firstCharacters(m_text);
     case Kind::notRunning:
         if (Config::isLocalServer())
-            return QStringLiteral("Ollama isn't running. Start the Ollama app, or run `ollama serve` in Terminal.");
+            return QStringLiteral("Ollama isn't running. Start it with `systemctl start ollama`, or run `ollama serve` "
+                                  "in a terminal.");
         return QStringLiteral("Can't reach the server (") + DisplayText::withoutUserInfo(Config::serverURL())
                + QStringLiteral("). Make sure it's on and you're connected to the office network.");
     }

@@ -204,7 +204,7 @@ SecretJob *Secrets::store(const QString &key, const QString &value, QObject *par
 {
     switch (m_location) {
     case Location::unusable:
-        return SecretJob::failing(m_problem.value_or(SecretError::locked()), parent);
+        return storeAfterAskingAgain(key, value, parent);
     case Location::keyring:
         return storeInKeyring(key, value, parent);
     case Location::notLoaded:
@@ -245,5 +245,39 @@ SecretJob *Secrets::storeInKeyring(const QString &key, const QString &value, QOb
                   fail);
          },
          fail);
+    return job;
+}
+
+SecretJob *Secrets::storeAfterAskingAgain(const QString &key, const QString &value, QObject *parent)
+{
+    auto *job = new SecretJob(parent);
+    if (!m_keyring) {
+        QMetaObject::invokeMethod(job, [this, job] { job->fail(m_problem.value_or(SecretError::locked())); },
+                                  Qt::QueuedConnection);
+        return job;
+    }
+    const QPointer<SecretJob> report(job);
+    // The keyring is opened (unlocked when locked) and read as at start; the
+    // change then goes wherever that left the secrets.
+    connect(this, &Secrets::settled, job, [this, report, key, value] {
+        if (m_location == Location::unusable) {
+            if (report)
+                report->fail(m_problem.value_or(SecretError::locked()));
+            return;
+        }
+        then(store(key, value, this), this,
+             [report](const std::optional<QString> &) {
+                 if (report)
+                     report->succeed();
+             },
+             [report](const SecretError &error) {
+                 if (report)
+                     report->fail(error);
+             });
+    }, Qt::SingleShotConnection);
+    if (!m_loading) {
+        m_loading = true;
+        opened(m_keyring->open(this));
+    }
     return job;
 }

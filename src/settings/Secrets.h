@@ -58,8 +58,8 @@ public:
     ~Secrets() override;
 
     // Loads the secrets (see above). Fails when a keyring answered but can't
-    // be used; that error stays in problem() and every later store() fails
-    // with it. A second call reports the first one's outcome.
+    // be used; that error stays in problem() until a later store() finds the
+    // keyring usable. A second call reports the first one's outcome.
     SecretJob *load(QObject *parent);
 
     Location location() const { return m_location; }
@@ -71,7 +71,10 @@ public:
     // The secret as it is known now; nothing when none is stored.
     std::optional<QString> value(const QString &key) const;
     // Keeps `value` under the secret `key`, or removes the key wherever it is
-    // when `value` is empty.
+    // when `value` is empty. While the keyring can't be used, each change asks
+    // it again first (a locked one prompts the user to unlock it once more):
+    // when it now can be, the secrets are read from it and the change is kept
+    // there; otherwise the change fails with the keyring's sentence.
     SecretJob *store(const QString &key, const QString &value, QObject *parent);
 
 signals:
@@ -84,6 +87,7 @@ private:
     void migrateNext(int index);
     void finishLoad(Location location, std::optional<SecretError> problem = std::nullopt);
     SecretJob *storeInKeyring(const QString &key, const QString &value, QObject *parent);
+    SecretJob *storeAfterAskingAgain(const QString &key, const QString &value, QObject *parent);
 
     std::unique_ptr<KeyringSecretStore> m_keyring;
     std::unique_ptr<SettingsSecretStore> m_file;

@@ -64,7 +64,7 @@ TEST(OllamaError, TextsFollowTheSettingsAtTheTimeTheyAreRead)
     EXPECT_EQ(other.description(), QStringLiteral("Ollama error 500: boom Not Found"));
     EXPECT_EQ(OllamaError::server(QStringLiteral("out of memory")).description(), QStringLiteral("Ollama: out of memory"));
     EXPECT_EQ(notRunning.description(),
-              QStringLiteral("Ollama isn't running. Start the Ollama app, or run `ollama serve` in Terminal."));
+              QStringLiteral("Ollama isn't running. Start it with `systemctl start ollama`, or run `ollama serve` in a terminal."));
 
     // The same values, read after the settings changed.
     settings.store().setString(Config::Key::model, QStringLiteral("llama3.2:3b"));

@@ -151,12 +151,12 @@ TEST_F(OllamaClientTest, RefusedConnectionsSayTheServerIsNotRunning)
         QString address;
         QString description;
     } cases[] = {
-        {"http://127.0.0.1:" + port, "Ollama isn't running. Start the Ollama app, or run `ollama serve` in Terminal."},
+        {"http://127.0.0.1:" + port, "Ollama isn't running. Start it with `systemctl start ollama`, or run `ollama serve` in a terminal."},
         // Another address (on this machine's loopback network, so nothing leaves it).
         {"http://127.0.0.2:" + port, "Can't reach the server (http://127.0.0.2:" + port
                                          + "). Make sure it's on and you're connected to the office network."},
         // No host counts as this computer.
-        {"not an address", "Ollama isn't running. Start the Ollama app, or run `ollama serve` in Terminal."},
+        {"not an address", "Ollama isn't running. Start it with `systemctl start ollama`, or run `ollama serve` in a terminal."},
     };
     for (const auto &c : cases) {
         settings.store().setString(Key::ollamaURL, c.address);

@@ -337,7 +337,7 @@ TEST_P(CommandLineTest, SendsThroughTheOllamaServerAndReportsItsAbsence)
     server.stop();
     const Outcome down = varnelo({QStringLiteral("rewrite"), QStringLiteral("tomar ki kono update ache?")});
     EXPECT_EQ(down.status, 1);
-    EXPECT_EQ(down.err, QStringLiteral("Ollama isn't running. Start the Ollama app, or run `ollama serve` in Terminal.\n"));
+    EXPECT_EQ(down.err, QStringLiteral("Ollama isn't running. Start it with `systemctl start ollama`, or run `ollama serve` in a terminal.\n"));
     const Outcome check = varnelo({QStringLiteral("check")});
     EXPECT_EQ(check.status, 1);
     EXPECT_EQ(check.out, QStringLiteral("\u25CB Office server: not connected\n"));

@@ -61,6 +61,15 @@ bool keyringAnswers()
     return query.waitForFinished(5000) && query.readAllStandardOutput().contains("boolean true");
 }
 
+// What the session's keyring holds for Varnelo under `key`.
+QString secretToolLookup(const QString &key)
+{
+    QProcess lookup;
+    lookup.start(QStringLiteral("secret-tool"),
+                 {QStringLiteral("lookup"), QStringLiteral("server"), QStringLiteral("Varnelo"), QStringLiteral("user"), key});
+    return lookup.waitForFinished(5000) ? QString::fromUtf8(lookup.readAllStandardOutput()) : QString();
+}
+
 class SettingsE2E : public SessionFixture
 {
 protected:
@@ -131,6 +140,21 @@ protected:
         });
     }
 
+    // The AI picker starts on the office server; Gemini is chosen from its list.
+    void chooseGemini()
+    {
+        const auto picker = waitForElement({ATSPI_ROLE_COMBO_BOX}, QStringLiteral("Office server"));
+        ASSERT_TRUE(picker) << describe(app.shownElements()).toStdString();
+        clickAt(picker->frame);
+        const auto geminiOption = waitForElement({ATSPI_ROLE_LIST_ITEM, ATSPI_ROLE_MENU_ITEM, ATSPI_ROLE_PUSH_BUTTON,
+                                                  ATSPI_ROLE_CHECK_BOX, ATSPI_ROLE_RADIO_BUTTON},
+                                                 QStringLiteral("Google Gemini (internet)"));
+        ASSERT_TRUE(geminiOption) << describe(app.shownElements()).toStdString();
+        clickAt(geminiOption->frame);
+        ASSERT_TRUE(waitForElement({ATSPI_ROLE_COMBO_BOX}, QStringLiteral("Google Gemini (internet)")))
+            << describe(app.shownElements()).toStdString();
+    }
+
     GeminiServer gemini{reply, apiKey};
     VarneloApp app;
     QProcess keyring;
@@ -145,17 +169,9 @@ TEST_F(SettingsE2E, GeminiChosenInSettingsAnswersTheCheckAndThePanel)
     ASSERT_EQ(app.run({QStringLiteral("settings")}), 0) << app.lastOutput().toStdString();
     ASSERT_TRUE(waitFor([&] { return app.visibleWindow(QStringLiteral("AI")) != 0; })) << "no settings window";
 
-    // The AI picker starts on the office server; Gemini is chosen from its list.
-    const auto picker = waitForElement({ATSPI_ROLE_COMBO_BOX}, QStringLiteral("Office server"));
-    ASSERT_TRUE(picker) << describe(app.shownElements()).toStdString();
-    clickAt(picker->frame);
-    const auto geminiOption = waitForElement({ATSPI_ROLE_LIST_ITEM, ATSPI_ROLE_MENU_ITEM, ATSPI_ROLE_PUSH_BUTTON,
-                                              ATSPI_ROLE_CHECK_BOX, ATSPI_ROLE_RADIO_BUTTON},
-                                             QStringLiteral("Google Gemini (internet)"));
-    ASSERT_TRUE(geminiOption) << describe(app.shownElements()).toStdString();
-    clickAt(geminiOption->frame);
-    ASSERT_TRUE(waitForElement({ATSPI_ROLE_COMBO_BOX}, QStringLiteral("Google Gemini (internet)")))
-        << describe(app.shownElements()).toStdString();
+    chooseGemini();
+    if (HasFatalFailure())
+        return;
     // Without a key the check asks for one.
     EXPECT_TRUE(shows(QStringLiteral("Enter an API key"))) << app.shownTexts().join(QLatin1Char('|')).toStdString();
 
@@ -192,6 +208,37 @@ TEST_F(SettingsE2E, GeminiChosenInSettingsAnswersTheCheckAndThePanel)
     EXPECT_TRUE(shows(reply)) << app.shownTexts().join(QLatin1Char('|')).toStdString();
     QTest::qWait(500);
     Desktop::screenshot(QStringLiteral("settings-gemini-panel-result"));
+}
+
+TEST_F(SettingsE2E, AKeptKeyCannotBeReadThroughTheAccessibilityBus)
+{
+    ASSERT_FALSE(gemini.baseURL().isEmpty()) << "the Gemini stand-in did not start";
+    app.setEnvironmentVariable(QStringLiteral("VARNELO_GEMINI_BASE_URL"), gemini.baseURL().toString());
+    ASSERT_TRUE(app.start());
+    ASSERT_EQ(app.run({QStringLiteral("settings")}), 0) << app.lastOutput().toStdString();
+    ASSERT_TRUE(waitFor([&] { return app.visibleWindow(QStringLiteral("AI")) != 0; })) << "no settings window";
+    chooseGemini();
+    if (HasFatalFailure())
+        return;
+    Desktop::xdotool({QStringLiteral("key"), QStringLiteral("Tab")});
+    Desktop::xdotool({QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("20"), apiKey});
+    Desktop::xdotool({QStringLiteral("key"), QStringLiteral("Return")});
+    EXPECT_TRUE(shows(QStringLiteral("\u2713 Gemini connected")))
+        << app.shownTexts().join(QLatin1Char('|')).toStdString();
+    ASSERT_TRUE(waitFor([] { return secretToolLookup(QStringLiteral("geminiKey")) == apiKey; }))
+        << "the keyring does not hold the typed key";
+
+    // Once kept, the key is nowhere an accessibility client can read: the
+    // field is empty again.
+    const QList<ShownElement> elements = app.shownElements();
+    ASSERT_TRUE(std::any_of(elements.cbegin(), elements.cend(), [](const ShownElement &element) {
+        return element.role == int(ATSPI_ROLE_PASSWORD_TEXT);
+    })) << describe(elements).toStdString();
+    const QString everything = app.shownTexts().join(QLatin1Char('\n'));
+    EXPECT_FALSE(everything.contains(apiKey)) << everything.toStdString();
+    EXPECT_FALSE(everything.contains(apiKey.right(6))) << everything.toStdString();
+    for (const ShownElement &element : elements)
+        EXPECT_FALSE(element.name.contains(apiKey)) << element.name.toStdString();
 }
 
 } // namespace

@@ -207,3 +207,35 @@ TEST_F(SecretsTest, ASecondCopyLeftInTheFileGoesWithTheNextChange)
     EXPECT_FALSE(settings.store().contains(Key::accountToken));
     EXPECT_EQ(inKeyring(Key::accountToken), std::nullopt);
 }
+
+TEST_F(SecretsTest, AKeyringLockedAtStartIsAskedAgainByEachChange)
+{
+    KeyringSecretStore keyring(service);
+    ASSERT_TRUE(SecretOutcome::of(keyring.write(Key::geminiKey, QStringLiteral("AIza-kept"), &owner)).finished);
+    locked = true;
+    ASSERT_TRUE(session->lockKeyring());
+    ASSERT_TRUE(session->watchCalls()) << session->failure().toStdString();
+    const SecretOutcome loaded = load();
+    ASSERT_TRUE(loaded.error);
+    ASSERT_EQ(loaded.error->kind(), SecretError::Kind::locked);
+    const int unlocksAtStart = session->calls(QStringLiteral("Unlock"));
+    EXPECT_GE(unlocksAtStart, 1);
+
+    // Still locked: the change asks again, and fails with the same sentence.
+    const SecretOutcome refused = store(Key::grokKey, QStringLiteral("xai-1"));
+    ASSERT_TRUE(refused.error);
+    EXPECT_EQ(refused.error->kind(), SecretError::Kind::locked);
+    EXPECT_EQ(session->calls(QStringLiteral("Unlock")), unlocksAtStart + 1);
+    EXPECT_EQ(Config::grokKey(), QString());
+
+    // Unlocked elsewhere meanwhile: the next change is kept, and what the
+    // keyring held comes with it.
+    ASSERT_TRUE(session->unlockKeyring());
+    const SecretOutcome kept = store(Key::grokKey, QStringLiteral(" xai-2 "));
+    ASSERT_TRUE(kept.finished) << kept.errorText().toStdString();
+    EXPECT_EQ(inKeyring(Key::grokKey), QStringLiteral("xai-2"));
+    EXPECT_EQ(Config::grokKey(), QStringLiteral("xai-2"));
+    EXPECT_EQ(Config::geminiKey(), QStringLiteral("AIza-kept"));
+    EXPECT_EQ(secrets.location(), Secrets::Location::keyring);
+    EXPECT_FALSE(secrets.problem());
+}

@@ -56,16 +56,25 @@ int intProperty(const QQuickItem *item, const char *name)
     return item->property(name).toInt();
 }
 
-int positionAt(QQuickItem *item, const QPointF &local)
+// The text position nearest to a point of the item. TextInput's positionAt
+// can only be called from QML, so a TextInput is asked through its invokable
+// input-method query, which answers the position under a point.
+int positionAt(QQuickItem *item, QPointF local)
 {
     int position = 0;
-    if (item->inherits("QQuickTextInput"))
-        QMetaObject::invokeMethod(item, "positionAt", Q_RETURN_ARG(int, position), Q_ARG(qreal, local.x()),
-                                  Q_ARG(qreal, local.y()), Q_ARG(int, 0));
-    else
+    if (!item->inherits("QQuickTextInput")) {
         QMetaObject::invokeMethod(item, "positionAt", Q_RETURN_ARG(int, position), Q_ARG(qreal, local.x()),
                                   Q_ARG(qreal, local.y()));
-    return position;
+        return position;
+    }
+    // The query takes a null point for none and answers the cursor instead;
+    // a hundredth of a pixel lower changes no position.
+    if (local.isNull())
+        local.setY(0.01);
+    QVariant answer;
+    QMetaObject::invokeMethod(item, "inputMethodQuery", Q_RETURN_ARG(QVariant, answer),
+                              Q_ARG(Qt::InputMethodQuery, Qt::ImCursorPosition), Q_ARG(QVariant, QVariant(local)));
+    return answer.toInt();
 }
 
 void select(QQuickItem *item, int anchor, int position)

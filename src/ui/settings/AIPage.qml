@@ -64,11 +64,15 @@ FormPage {
             label: "API key"
             TextField {
                 objectName: "geminiKeyField"
-                width: 250
+                // Room for the placeholder that says where the key is kept.
+                width: 320
                 echoMode: TextInput.Password
+                // The kept key never comes back here; what is typed is written once done.
+                placeholderText: page.view.geminiKeyPlaceholder
                 text: page.view.geminiKey
                 onTextEdited: page.view.geminiKey = text
                 onAccepted: page.view.submitKey()
+                onEditingFinished: page.view.commitKeys()
             }
         }
         FormRow {
@@ -94,11 +98,15 @@ FormPage {
             label: "API key"
             TextField {
                 objectName: "grokKeyField"
-                width: 250
+                // Room for the placeholder that says where the key is kept.
+                width: 320
                 echoMode: TextInput.Password
+                // The kept key never comes back here; what is typed is written once done.
+                placeholderText: page.view.grokKeyPlaceholder
                 text: page.view.grokKey
                 onTextEdited: page.view.grokKey = text
                 onAccepted: page.view.submitKey()
+                onEditingFinished: page.view.commitKeys()
             }
         }
         FormRow {

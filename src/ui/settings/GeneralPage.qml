@@ -81,7 +81,7 @@ FormPage {
             objectName: "updatesRow"
             visible: page.view.showUpdates
             label: "Updates"
-            detail: "Varnelo checks once a day and installs new versions for you."
+            detail: page.view.updatesDetail
             PushButton {
                 objectName: "checkNowButton"
                 text: "Check Now…"

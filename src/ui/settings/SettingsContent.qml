@@ -115,6 +115,14 @@ Rectangle {
         }
     }
 
+    // The window follows the height of what the page shows (the AI page's
+    // backend rows); pages that are not forms report none.
+    Binding {
+        target: root.controller
+        property: "contentHeight"
+        value: pageLoader.item && pageLoader.item.contentHeight > 0 ? Math.ceil(pageLoader.item.contentHeight) : 0
+    }
+
     Component { id: aiPage; AIPage { view: pageLoader.view } }
     Component { id: accountPage; AccountPage { view: pageLoader.view } }
     Component { id: billingPage; BillingView { billing: root.controller.billing } }

@@ -19,6 +19,9 @@ struct SettingsServices
     LoginItem *loginItem = nullptr;
     // "Check Now…": a user-initiated update check. Empty: the button does nothing.
     std::function<void()> checkForUpdates;
+    // The build names an update feed: Varnelo looks there once a day and
+    // announces a newer version. Without one the package manager updates it.
+    bool updateFeed = false;
     // How the texts name the hotkey and the tray.
     DesktopTerms terms = DesktopTerms::commandKey();
 };

@@ -6,6 +6,8 @@
 #include "SettingsStore.h"
 #include "SettingsView.h"
 
+#include <algorithm>
+
 SettingsTabsController::SettingsTabsController(std::optional<SettingsPage::Value> page, SettingsServices services,
                                                QObject *parent)
     : QObject(parent)
@@ -93,7 +95,21 @@ QString SettingsTabsController::title() const
 
 QSize SettingsTabsController::pageSize() const
 {
-    return sizeOf(m_current < m_tabs.size() ? m_tabs.at(m_current).page : SettingsPage::account, m_accountOnly);
+    const SettingsPage::Value page = m_current < m_tabs.size() ? m_tabs.at(m_current).page : SettingsPage::account;
+    QSize size = sizeOf(page, m_accountOnly);
+    // The AI page shows one backend's rows at a time; its window fits them
+    // rather than leaving the room the tallest would need.
+    if (page == SettingsPage::account && !m_accountOnly && m_contentHeight > 0)
+        size.setHeight(std::min(m_contentHeight, tallestAIPage));
+    return size;
+}
+
+void SettingsTabsController::setContentHeight(int height)
+{
+    if (height == m_contentHeight)
+        return;
+    m_contentHeight = height;
+    emit pageSizeChanged();
 }
 
 void SettingsTabsController::select(int index)
@@ -111,6 +127,7 @@ void SettingsTabsController::select(int index)
         return;
     m_current = index;
     emit currentIndexChanged();
+    emit pageSizeChanged();
     pageAppeared();
 }
 
@@ -124,10 +141,18 @@ void SettingsTabsController::setShown(bool shown)
     if (shown == m_shown)
         return;
     m_shown = shown;
-    if (shown)
+    if (shown) {
         pageAppeared();
-    else
+    } else {
         m_help->setActive(false);
+        closed();
+    }
+}
+
+void SettingsTabsController::closed()
+{
+    for (const Tab &tab : std::as_const(m_tabs))
+        tab.view->commitKeys();
 }
 
 void SettingsTabsController::pageAppeared()

@@ -31,7 +31,10 @@ class SettingsTabsController : public QObject
     Q_PROPERTY(int currentIndex READ currentIndex WRITE select NOTIFY currentIndexChanged FINAL)
     Q_PROPERTY(SettingsView *currentView READ currentView NOTIFY currentIndexChanged FINAL)
     Q_PROPERTY(QString title READ title NOTIFY currentIndexChanged FINAL)
-    Q_PROPERTY(QSize pageSize READ pageSize NOTIFY currentIndexChanged FINAL)
+    Q_PROPERTY(QSize pageSize READ pageSize NOTIFY pageSizeChanged FINAL)
+    // The height of what the selected page shows, as its view lays it out;
+    // the AI page of ordinary builds is sized to it.
+    Q_PROPERTY(int contentHeight READ contentHeight WRITE setContentHeight NOTIFY pageSizeChanged FINAL)
     Q_PROPERTY(HelpViewModel *help READ help CONSTANT FINAL)
     // The Billing tab's model (BillingViewModel); present in account-only builds.
     Q_PROPERTY(QObject *billing READ billingObject CONSTANT FINAL)
@@ -44,6 +47,8 @@ public:
 
     // The content size of a page, in points.
     static QSize sizeOf(SettingsPage::Value page, bool accountOnly);
+    // The tallest the AI page grows to fit its sections; beyond, it scrolls.
+    static constexpr int tallestAIPage = 640;
     // The tab to select among `identifiers` for the number `n`: the first
     // whose identifier is n in decimal, else the first tab.
     static int indexFor(const QStringList &identifiers, qint64 n);
@@ -55,6 +60,8 @@ public:
     SettingsView *viewAt(int index) const;
     QString title() const;
     QSize pageSize() const;
+    int contentHeight() const { return m_contentHeight; }
+    void setContentHeight(int height);
     HelpViewModel *help() const { return m_help; }
     BillingViewModel *billing() const { return m_billing; }
     QObject *billingObject() const;
@@ -65,11 +72,15 @@ public:
     void setShown(bool shown);
     bool isShown() const { return m_shown; }
 
+    // The window was closed: what was typed and not yet written is written.
+    void closed();
+
     // Selects a tab (clicking it) and remembers it in "settingsTab".
     Q_INVOKABLE void select(int index);
 
 signals:
     void currentIndexChanged();
+    void pageSizeChanged();
 
 private:
     struct Tab
@@ -90,6 +101,7 @@ private:
     int m_current = 0;
     bool m_accountOnly;
     bool m_shown = false;
+    int m_contentHeight = 0;
     HelpViewModel *m_help;
     BillingViewModel *m_billing = nullptr;
 };

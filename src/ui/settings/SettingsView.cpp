@@ -6,6 +6,7 @@
 #include "LoginItem.h"
 #include "OutputLanguage.h"
 #include "SecretJob.h"
+#include "Secrets.h"
 #include "SettingsStore.h"
 
 #include <QDebug>
@@ -39,9 +40,7 @@ SettingsView::SettingsView(SettingsPage::Value page, SettingsServices services, 
     , m_provider(Config::rawValue(Config::currentProvider()))
     , m_model(Config::model())
     , m_url(Config::serverURL())
-    , m_geminiKey(Config::geminiKey())
     , m_geminiModel(Config::geminiModel())
-    , m_grokKey(Config::grokKey())
     , m_grokModel(Config::grokModel())
     , m_restoreClipboard(Config::restoreClipboard())
     , m_enabledLanguages(OutputLanguage::enabledIDs())
@@ -53,6 +52,8 @@ SettingsView::SettingsView(SettingsPage::Value page, SettingsServices services, 
     connect(this, &SettingsView::accountInfoChanged, this, &SettingsView::accountPageChanged);
     connect(this, &SettingsView::statusChanged, this, &SettingsView::accountPageChanged);
     connect(this, &SettingsView::signedInEmailChanged, this, &SettingsView::accountPageChanged);
+    // The keys become known (or their keyring usable) later than the window.
+    connect(&Secrets::shared(), &Secrets::settled, this, &SettingsView::keptKeysChanged);
 }
 
 SettingsView::~SettingsView() = default;
@@ -106,22 +107,72 @@ void SettingsView::setUrl(const QString &url)
 
 void SettingsView::setGeminiKey(const QString &key)
 {
-    if (key == m_geminiKey)
-        return;
-    m_geminiKey = key;
-    storeSecret(Config::Key::geminiKey, key);
-    emit geminiKeyChanged();
+    setTyped(true, key);
 }
 
-void SettingsView::storeSecret(const QString &key, const QString &value)
+void SettingsView::setTyped(bool gemini, const QString &text)
 {
-    // The keyring answers later; a change it refuses is said in the status line.
-    SecretJob *job = Config::storeTrimmed(value, key, this);
-    connect(job, &SecretJob::finished, job, &QObject::deleteLater);
-    connect(job, &SecretJob::failed, this, [this, job](const SecretError &error) {
+    KeyDraft &typing = draft(gemini);
+    if (text == typing.typed)
+        return;
+    typing.typed = text;
+    typing.edited = true;
+    emit gemini ? geminiKeyChanged() : grokKeyChanged();
+}
+
+void SettingsView::commitKeys()
+{
+    commitKey(true, false);
+    commitKey(false, false);
+}
+
+SecretJob *SettingsView::commitKey(bool gemini, bool submitted)
+{
+    KeyDraft &typing = draft(gemini);
+    // Typing a key and deleting it again is no decision to remove the kept
+    // one; Return in the emptied field is.
+    if (!typing.edited || (typing.typed.isEmpty() && !submitted))
+        return typing.writing;
+    typing.edited = false;
+    const QString typed = typing.typed;
+    // The keyring answers later (after a prompt, maybe).
+    SecretJob *job = Config::storeTrimmed(typed, gemini ? Config::Key::geminiKey : Config::Key::grokKey, this);
+    typing.writing = job;
+    typing.writingTyped = !typed.isEmpty();
+    connect(job, &SecretJob::finished, this, [this, job, gemini, typed] {
         job->deleteLater();
-        setStatus(error.description());
+        keyWritten(gemini, typed, std::nullopt);
     });
+    connect(job, &SecretJob::failed, this, [this, job, gemini, typed](const SecretError &error) {
+        job->deleteLater();
+        keyWritten(gemini, typed, error);
+    });
+    return job;
+}
+
+void SettingsView::keyWritten(bool gemini, const QString &typed, const std::optional<SecretError> &error)
+{
+    KeyDraft &typing = draft(gemini);
+    // Kept or not, the field goes back to showing what is kept, unless the
+    // user has typed on meanwhile.
+    if (!typing.edited && typing.typed == typed) {
+        typing.typed.clear();
+        emit gemini ? geminiKeyChanged() : grokKeyChanged();
+    }
+    if (error)
+        setStatus(error->description());
+    emit keptKeysChanged();
+}
+
+QString SettingsView::keyPlaceholder(bool gemini) const
+{
+    const Secrets &secrets = Secrets::shared();
+    const auto kept = secrets.value(gemini ? Config::Key::geminiKey : Config::Key::grokKey);
+    if (!kept || kept->isEmpty())
+        return {};
+    return secrets.location() == Secrets::Location::keyring
+               ? QStringLiteral("Stored in the desktop keyring — type to replace")
+               : QStringLiteral("Stored in the settings file — type to replace");
 }
 
 void SettingsView::setGeminiModel(const QString &model)
@@ -135,11 +186,7 @@ void SettingsView::setGeminiModel(const QString &model)
 
 void SettingsView::setGrokKey(const QString &key)
 {
-    if (key == m_grokKey)
-        return;
-    m_grokKey = key;
-    storeSecret(Config::Key::grokKey, key);
-    emit grokKeyChanged();
+    setTyped(false, key);
 }
 
 void SettingsView::setGrokModel(const QString &model)
@@ -290,6 +337,16 @@ QString SettingsView::version() const
 bool SettingsView::showUpdates() const
 {
     return !Config::isSandboxed();
+}
+
+QString SettingsView::updatesDetail() const
+{
+    // Varnelo never installs anything itself: a build with a feed announces
+    // a newer version and links to it, any other copy is the package manager's.
+    return m_services.updateFeed
+               ? QStringLiteral("Varnelo checks once a day and tells you when a newer version is out, with a link "
+                                "to its download page.")
+               : QStringLiteral("Your package manager keeps Varnelo up to date.");
 }
 
 void SettingsView::checkForUpdates()

@@ -1,11 +1,13 @@
 #pragma once
 
 #include "AccountInfo.h"
+#include "SecretJob.h"
 #include "SettingsError.h"
 #include "SettingsPage.h"
 #include "SettingsServices.h"
 
 #include <QObject>
+#include <QPointer>
 #include <QStringList>
 #include <QVariantList>
 #include <QVariantMap>
@@ -15,7 +17,8 @@
 
 // One tab's copy of the settings, read when the tab is made, and everything
 // its page does: each edit is written to the settings store at once (trimmed
-// where the setting wants it; an empty key removes it), a change the store
+// where the setting wants it), except an API key, which is never read back
+// into the page and is written once the user is done typing it; a change the store
 // could not keep is said in `saveProblem` (a choice then shows the kept value
 // again; typed text stays as typed), the connection check reports in `status`, and the account section and Account page sign in, out
 // and open the website. Two tabs never share their copies.
@@ -33,6 +36,8 @@ class SettingsView : public QObject
     Q_PROPERTY(QString provider READ provider WRITE setProvider NOTIFY providerChanged FINAL)
     Q_PROPERTY(QString model READ model WRITE setModel NOTIFY modelChanged FINAL)
     Q_PROPERTY(QString url READ url WRITE setUrl NOTIFY urlChanged FINAL)
+    // What the user has typed into the "API key" fields and not yet had
+    // written; empty otherwise. The kept keys are never here.
     Q_PROPERTY(QString geminiKey READ geminiKey WRITE setGeminiKey NOTIFY geminiKeyChanged FINAL)
     Q_PROPERTY(QString geminiModel READ geminiModel WRITE setGeminiModel NOTIFY geminiModelChanged FINAL)
     Q_PROPERTY(QString grokKey READ grokKey WRITE setGrokKey NOTIFY grokKeyChanged FINAL)
@@ -60,6 +65,10 @@ class SettingsView : public QObject
     Q_PROPERTY(QStringList geminiModelOptions READ geminiModelOptions NOTIFY geminiModelChanged FINAL)
     Q_PROPERTY(QString connectionLabel READ connectionLabel NOTIFY statusChanged FINAL)
     Q_PROPERTY(QString grokCaption READ grokCaption CONSTANT FINAL)
+    // What an empty "API key" field says: where its key is kept, or nothing
+    // when none is.
+    Q_PROPERTY(QString geminiKeyPlaceholder READ geminiKeyPlaceholder NOTIFY keptKeysChanged FINAL)
+    Q_PROPERTY(QString grokKeyPlaceholder READ grokKeyPlaceholder NOTIFY keptKeysChanged FINAL)
     Q_PROPERTY(bool signedIn READ signedIn NOTIFY signedInEmailChanged FINAL)
     Q_PROPERTY(bool hasAccountInfo READ hasAccountInfo NOTIFY accountInfoChanged FINAL)
     Q_PROPERTY(QString planLine READ planLine NOTIFY accountInfoChanged FINAL)
@@ -81,6 +90,8 @@ class SettingsView : public QObject
     Q_PROPERTY(QVariantList explainOptions READ explainOptions CONSTANT FINAL)
     Q_PROPERTY(QString version READ version CONSTANT FINAL)
     Q_PROPERTY(bool showUpdates READ showUpdates CONSTANT FINAL)
+    // The Updates row's line: what this build does about new versions.
+    Q_PROPERTY(QString updatesDetail READ updatesDetail CONSTANT FINAL)
     Q_PROPERTY(bool launchAtLogin READ launchAtLogin WRITE setLaunchAtLogin NOTIFY launchAtLoginChanged FINAL)
 
 public:
@@ -104,11 +115,11 @@ public:
     void setModel(const QString &model);
     QString url() const { return m_url; }
     void setUrl(const QString &url);
-    QString geminiKey() const { return m_geminiKey; }
+    QString geminiKey() const { return m_geminiDraft.typed; }
     void setGeminiKey(const QString &key);
     QString geminiModel() const { return m_geminiModel; }
     void setGeminiModel(const QString &model);
-    QString grokKey() const { return m_grokKey; }
+    QString grokKey() const { return m_grokDraft.typed; }
     void setGrokKey(const QString &key);
     QString grokModel() const { return m_grokModel; }
     void setGrokModel(const QString &model);
@@ -137,6 +148,8 @@ public:
     QStringList geminiModelOptions() const;
     QString connectionLabel() const;
     QString grokCaption() const;
+    QString geminiKeyPlaceholder() const { return keyPlaceholder(true); }
+    QString grokKeyPlaceholder() const { return keyPlaceholder(false); }
     bool signedIn() const { return !m_signedInEmail.isEmpty(); }
     bool hasAccountInfo() const { return m_accountInfo.has_value(); }
     QString planLine() const;
@@ -153,6 +166,7 @@ public:
     QVariantList explainOptions() const;
     QString version() const;
     bool showUpdates() const;
+    QString updatesDetail() const;
     bool launchAtLogin() const;
     void setLaunchAtLogin(bool on);
 
@@ -164,8 +178,12 @@ public:
     Q_INVOKABLE void runConnectionCheck();
     // Return in "Server URL": stores the address and checks.
     Q_INVOKABLE void submitServerURL();
-    // Return in an "API key" field: checks.
+    // Return in an "API key" field: writes what was typed (an emptied field
+    // removes the key), then checks with it.
     Q_INVOKABLE void submitKey();
+    // Leaving an "API key" field, or closing the window: writes what was
+    // typed into either field, once; a field left empty keeps its key.
+    Q_INVOKABLE void commitKeys();
     // Return in "Website": stores the address and checks.
     Q_INVOKABLE void submitWebsite();
     // The account section's e-mail sign-in.
@@ -208,17 +226,36 @@ signals:
     void canVerifyChanged();
     void accountPageChanged();
     void launchAtLoginChanged();
+    void keptKeysChanged();
 
 private:
     void checkOllama();
-    void checkCloud(bool gemini);
+    void checkCloud(bool gemini, bool submitted = false);
     void checkAccount();
     void setStatus(const QString &status);
     // Shows the store's answer to a change: its sentence when the change was
     // not kept, nothing once one was. True when the change was kept.
     bool kept(const std::optional<SettingsError> &error);
-    // Keeps an API key through Secrets; a refusal shows in the status line.
-    void storeSecret(const QString &key, const QString &value);
+    // An "API key" field's typed text and its write.
+    struct KeyDraft
+    {
+        QString typed;
+        // Typed since the last write began.
+        bool edited = false;
+        QPointer<SecretJob> writing;
+        // The text being written was not empty.
+        bool writingTyped = false;
+    };
+    KeyDraft &draft(bool gemini) { return gemini ? m_geminiDraft : m_grokDraft; }
+    void setTyped(bool gemini, const QString &text);
+    // Writes the typed key through Secrets once; an emptied field removes the
+    // key only when `submitted`. The write in flight, or null.
+    SecretJob *commitKey(bool gemini, bool submitted);
+    // A write ended: the field shows what is kept now, a refusal shows in the
+    // status line.
+    void keyWritten(bool gemini, const QString &typed, const std::optional<SecretError> &error);
+    QString keyPlaceholder(bool gemini) const;
+    void checkCloudKey(bool gemini, bool typed);
     void setInstalled(const QStringList &installed);
     void setAccountInfo(const std::optional<AccountInfo> &info);
     void setSignedInEmail(const QString &email);
@@ -233,9 +270,9 @@ private:
     QString m_provider;
     QString m_model;
     QString m_url;
-    QString m_geminiKey;
+    KeyDraft m_geminiDraft;
     QString m_geminiModel;
-    QString m_grokKey;
+    KeyDraft m_grokDraft;
     QString m_grokModel;
     bool m_restoreClipboard;
     QStringList m_enabledLanguages;

@@ -42,7 +42,11 @@ void SettingsView::submitServerURL()
 
 void SettingsView::submitKey()
 {
-    runConnectionCheck();
+    const auto provider = Config::providerFromRaw(m_provider);
+    if (provider == Config::Provider::gemini || provider == Config::Provider::grok)
+        checkCloud(provider == Config::Provider::gemini, true);
+    else
+        runConnectionCheck();
 }
 
 void SettingsView::submitWebsite()
@@ -71,11 +75,26 @@ void SettingsView::checkOllama()
     });
 }
 
-void SettingsView::checkCloud(bool gemini)
+void SettingsView::checkCloud(bool gemini, bool submitted)
 {
-    // The typed text decides; a key of blanks alone is stored as nothing and
-    // then fails the check below.
-    if ((gemini ? m_geminiKey : m_grokKey).isEmpty()) {
+    // A typed key is checked once it is written; when it could not be, the
+    // status line says so and nothing is checked.
+    KeyDraft &typing = draft(gemini);
+    const bool typedNow = typing.edited && !typing.typed.isEmpty();
+    SecretJob *writing = commitKey(gemini, submitted);
+    if (writing && !writing->isDone()) {
+        const bool typed = typedNow || typing.writingTyped;
+        connect(writing, &SecretJob::finished, this, [this, gemini, typed] { checkCloudKey(gemini, typed); });
+        return;
+    }
+    checkCloudKey(gemini, typedNow);
+}
+
+void SettingsView::checkCloudKey(bool gemini, bool typed)
+{
+    // A key typed of blanks alone counts as entered: it is kept as nothing,
+    // and the check below then fails.
+    if (!typed && (gemini ? Config::geminiKey() : Config::grokKey()).isEmpty()) {
         setStatus(QStringLiteral("Enter an API key"));
         return;
     }

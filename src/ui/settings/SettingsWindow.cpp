@@ -46,7 +46,7 @@ void SettingsWindow::open(std::optional<SettingsPage::Value> page)
     m_view->setResizeMode(QQuickView::SizeRootObjectToView);
     m_view->setInitialProperties({{QStringLiteral("controller"), QVariant::fromValue(m_controller.get())}});
     m_view->setSource(SettingsQml::file("SettingsContent.qml"));
-    connect(m_controller.get(), &SettingsTabsController::currentIndexChanged, this, &SettingsWindow::followPage);
+    connect(m_controller.get(), &SettingsTabsController::pageSizeChanged, this, &SettingsWindow::followPage);
     connect(m_view.get(), &QWindow::visibleChanged, this, [this](bool visible) {
         if (m_controller)
             m_controller->setShown(visible);
@@ -82,6 +82,8 @@ bool SettingsWindow::isVisible() const
 
 void SettingsWindow::close()
 {
+    if (m_controller)
+        m_controller->closed();
     if (m_view)
         m_view->disconnect(this);
     m_view.reset();

@@ -1,8 +1,10 @@
 #include "SecretServiceSession.h"
 
+#include <QDBusArgument>
 #include <QDBusConnectionInterface>
 #include <QDBusMessage>
 #include <QDBusObjectPath>
+#include <QDBusVariant>
 #include <QFile>
 #include <QTest>
 
@@ -43,23 +45,40 @@ void stop(QProcess &process)
 
 } // namespace
 
-SecretServiceSession::SecretServiceSession(Keyring keyring)
+SecretServiceSession::SecretServiceSession(Keyring keyring, Bus bus)
     : m_dir(QStringLiteral("/tmp/varnelo-keyring.XXXXXX"))
+    , m_connectionName(QStringLiteral("varnelo-test-keyring-%1").arg(quintptr(this)))
+    , m_ownBus(bus == Bus::own)
 {
     m_ready = startBus() && (keyring == Keyring::none || startKeyring());
 }
 
 SecretServiceSession::~SecretServiceSession()
 {
+    if (m_monitor)
+        stop(*m_monitor);
     if (m_keyring)
         stop(*m_keyring);
     m_connection.reset();
-    QDBusConnection::disconnectFromBus(QStringLiteral("varnelo-test-keyring"));
+    QDBusConnection::disconnectFromBus(m_connectionName);
     stop(m_bus);
 }
 
 bool SecretServiceSession::startBus()
 {
+    if (!m_ownBus) {
+        m_address = qEnvironmentVariable("DBUS_SESSION_BUS_ADDRESS");
+        if (m_address.isEmpty()) {
+            m_failure = QStringLiteral("this process has no session bus");
+            return false;
+        }
+        m_connection = std::make_unique<QDBusConnection>(QDBusConnection::connectToBus(m_address, m_connectionName));
+        if (!m_connection->isConnected()) {
+            m_failure = QStringLiteral("could not connect to the session bus");
+            return false;
+        }
+        return true;
+    }
     QFile config(m_dir.filePath(QStringLiteral("bus.conf")));
     if (!config.open(QIODevice::WriteOnly) || config.write(busConfig(m_dir.path()).toUtf8()) < 0) {
         m_failure = QStringLiteral("could not write the bus configuration");
@@ -82,8 +101,7 @@ bool SecretServiceSession::startBus()
         m_failure = QStringLiteral("dbus-daemon gave no address: ") + QString::fromUtf8(m_bus.readAllStandardError());
         return false;
     }
-    m_connection = std::make_unique<QDBusConnection>(
-        QDBusConnection::connectToBus(m_address, QStringLiteral("varnelo-test-keyring")));
+    m_connection = std::make_unique<QDBusConnection>(QDBusConnection::connectToBus(m_address, m_connectionName));
     if (!m_connection->isConnected()) {
         m_failure = QStringLiteral("could not connect to the test bus");
         return false;
@@ -152,6 +170,89 @@ bool SecretServiceSession::lockKeyring()
                                                        QStringLiteral("Lock"));
     lock << QVariant::fromValue(QList<QDBusObjectPath>{QDBusObjectPath(QStringLiteral("/org/freedesktop/secrets/aliases/default"))});
     return m_connection && m_connection->call(lock).type() == QDBusMessage::ReplyMessage;
+}
+
+bool SecretServiceSession::unlockKeyring()
+{
+    if (!m_connection)
+        return false;
+    // gnome-keyring's own way in for its unlock dialog: the password, sent
+    // as a plain secret of a session opened on this connection.
+    QDBusMessage open = QDBusMessage::createMethodCall(secretsName, QStringLiteral("/org/freedesktop/secrets"),
+                                                       QStringLiteral("org.freedesktop.Secret.Service"),
+                                                       QStringLiteral("OpenSession"));
+    open << QStringLiteral("plain") << QVariant::fromValue(QDBusVariant(QString()));
+    const QDBusMessage opened = m_connection->call(open);
+    if (opened.type() != QDBusMessage::ReplyMessage || opened.arguments().size() < 2)
+        return false;
+    const QDBusObjectPath session = opened.arguments().at(1).value<QDBusObjectPath>();
+
+    QDBusMessage collection = QDBusMessage::createMethodCall(
+        secretsName, QStringLiteral("/org/freedesktop/secrets"), QStringLiteral("org.freedesktop.Secret.Service"),
+        QStringLiteral("ReadAlias"));
+    collection << QStringLiteral("default");
+    const QDBusMessage alias = m_connection->call(collection);
+    if (alias.type() != QDBusMessage::ReplyMessage || alias.arguments().isEmpty())
+        return false;
+
+    QDBusArgument secret;
+    secret.beginStructure();
+    secret << session << QByteArray() << keyringPassword.toUtf8() << QStringLiteral("text/plain");
+    secret.endStructure();
+    QDBusMessage unlock = QDBusMessage::createMethodCall(
+        secretsName, QStringLiteral("/org/freedesktop/secrets"),
+        QStringLiteral("org.gnome.keyring.InternalUnsupportedGuiltRiddenInterface"),
+        QStringLiteral("UnlockWithMasterPassword"));
+    unlock << QVariant::fromValue(alias.arguments().at(0).value<QDBusObjectPath>()) << QVariant::fromValue(secret);
+    return m_connection->call(unlock).type() == QDBusMessage::ReplyMessage;
+}
+
+bool SecretServiceSession::watchCalls()
+{
+    if (m_monitor)
+        return true;
+    m_monitor = std::make_unique<QProcess>();
+    m_monitor->setProcessChannelMode(QProcess::SeparateChannels);
+    m_monitor->start(QStringLiteral("timeout"),
+                     {lifetimeSeconds, QStringLiteral("dbus-monitor"), QStringLiteral("--address"), m_address,
+                      QStringLiteral("type='method_call',interface='org.freedesktop.Secret.Collection'"),
+                      QStringLiteral("type='method_call',interface='org.freedesktop.Secret.Service'"),
+                      QStringLiteral("type='method_call',interface='org.freedesktop.DBus.Peer',member='GetMachineId'")});
+    if (!m_monitor->waitForStarted(5000)) {
+        m_failure = QStringLiteral("dbus-monitor did not start");
+        return false;
+    }
+    // The monitor is listening once it reports a call made after it started.
+    for (int attempt = 0; attempt < 50; ++attempt) {
+        if (markerSeen(1, 200)) {
+            m_monitored.clear();
+            return true;
+        }
+    }
+    m_failure = QStringLiteral("dbus-monitor saw nothing: ") + QString::fromUtf8(m_monitor->readAllStandardError());
+    return false;
+}
+
+bool SecretServiceSession::markerSeen(int markers, int timeoutMs)
+{
+    QDBusMessage marker = QDBusMessage::createMethodCall(secretsName, QStringLiteral("/org/freedesktop/secrets"),
+                                                         QStringLiteral("org.freedesktop.DBus.Peer"),
+                                                         QStringLiteral("GetMachineId"));
+    if (!m_connection || m_connection->call(marker).type() != QDBusMessage::ReplyMessage)
+        return false;
+    return QTest::qWaitFor([this, markers] {
+        m_monitored += m_monitor->readAllStandardOutput();
+        return m_monitored.count("member=GetMachineId") >= markers;
+    }, timeoutMs);
+}
+
+int SecretServiceSession::calls(const QString &member)
+{
+    if (!m_monitor)
+        return -1;
+    if (!markerSeen(int(m_monitored.count("member=GetMachineId")) + 1, 10000))
+        return -1;
+    return int(m_monitored.count(QByteArray("member=") + member.toUtf8() + '\n'));
 }
 
 std::optional<QString> SecretServiceSession::secretTool(const QStringList &args, const QByteArray &input) const

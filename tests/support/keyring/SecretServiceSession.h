@@ -14,12 +14,17 @@
 // without the keyring nobody answers for secrets. Both daemons run under
 // `timeout`, so they end even if the test dies, and are stopped (by their
 // process ids) when the session object goes.
+//
+// With Bus::current the keyring joins the session bus the process already
+// uses (a throw-away one of the test session); that bus may know how to start
+// an unlock prompt, so keep such a keyring unlocked.
 class SecretServiceSession
 {
 public:
     enum class Keyring { none, running };
+    enum class Bus { own, current };
 
-    explicit SecretServiceSession(Keyring keyring);
+    explicit SecretServiceSession(Keyring keyring, Bus bus = Bus::own);
     ~SecretServiceSession();
 
     SecretServiceSession(const SecretServiceSession &) = delete;
@@ -41,6 +46,8 @@ public:
     bool stopKeyring();
     // Locks the default collection, as a screen lock would.
     bool lockKeyring();
+    // Unlocks it with its password, as the desktop's own unlock dialog would.
+    bool unlockKeyring();
     bool keyringAnswers();
 
     // Runs secret-tool on this session's bus with `input` on its standard
@@ -52,14 +59,26 @@ public:
     // finds it; nullopt when there is none.
     std::optional<QString> lookup(const QString &key, const QString &service = QStringLiteral("Varnelo")) const;
 
+    // Watches the bus (dbus-monitor) for calls to the keyring from now on.
+    bool watchCalls();
+    // How many calls of `member` ("CreateItem", "Unlock") reached the keyring
+    // since watchCalls(), up to this moment: the count waits until the
+    // monitor has seen a call this object makes now.
+    int calls(const QString &member);
+
 private:
     bool startBus();
+    bool markerSeen(int markers, int timeoutMs);
 
     QTemporaryDir m_dir;
     QProcess m_bus;
     std::unique_ptr<QProcess> m_keyring;
     QString m_address;
     std::unique_ptr<QDBusConnection> m_connection;
+    QString m_connectionName;
+    bool m_ownBus = true;
+    std::unique_ptr<QProcess> m_monitor;
+    QByteArray m_monitored;
     bool m_ready = false;
     QString m_failure;
 };

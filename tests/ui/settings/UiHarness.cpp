@@ -7,7 +7,12 @@
 #include "Account.h"
 #include "AccountTestServer.h"
 #include "FakePlatform.h"
+#include "Config.h"
+#include "KeyringSecretStore.h"
 #include "Notifications.h"
+#include "SecretOutcome.h"
+#include "SecretServiceSession.h"
+#include "Secrets.h"
 #include "SettingsStore.h"
 #include "SettingsTabsController.h"
 #include "SettingsWindow.h"
@@ -25,6 +30,7 @@
 #include <QPalette>
 #include <QQuickItem>
 #include <QQuickView>
+#include <QTest>
 
 #include <chrono>
 
@@ -44,6 +50,9 @@ void UiHarness::shutdown()
 {
     m_settingsWindow.reset();
     m_signInWindow.reset();
+    Secrets::setShared(nullptr);
+    m_secrets.reset();
+    m_keyring.reset();
     delete m_models;
     m_models = nullptr;
     m_ollama.reset();
@@ -78,6 +87,9 @@ void UiHarness::reset(bool accountOnly)
     m_account = std::make_unique<Account>(*m_platform);
     m_permission = std::make_unique<AccessibilityPermission>(*m_platform, false);
     m_updateChecks = 0;
+    m_updateFeed = false;
+    Secrets::setShared(nullptr);
+    m_secrets.reset();
     m_terms = DesktopTerms::commandKey();
     m_signedOut = 0;
     qunsetenv("VARNELO_GEMINI_BASE_URL");
@@ -175,6 +187,63 @@ int UiHarness::cloudRequests() const
     return m_cloud ? int(m_cloud->requests().size()) : 0;
 }
 
+bool UiHarness::cloudRequestCarries(const QString &text) const
+{
+    if (!m_cloud || m_cloud->requests().isEmpty())
+        return false;
+    const RecordedRequest request = m_cloud->requests().last();
+    const QByteArray wanted = text.toUtf8();
+    if (request.query.contains(wanted))
+        return true;
+    for (const auto &[name, value] : request.headers) {
+        if (value.contains(wanted))
+            return true;
+    }
+    return false;
+}
+
+bool UiHarness::useKeyring()
+{
+    if (!m_keyring) {
+        m_keyring = std::make_unique<SecretServiceSession>(SecretServiceSession::Keyring::running,
+                                                           SecretServiceSession::Bus::current);
+        if (!m_keyring->isReady() || !m_keyring->watchCalls()) {
+            qWarning().noquote() << "No keyring for the test:" << m_keyring->failure();
+            m_keyring.reset();
+            return false;
+        }
+    }
+    // Each test keeps its keys under a service of its own.
+    static int serial = 0;
+    m_keyringService = QStringLiteral("Varnelo-ui-%1").arg(++serial);
+    Secrets::setShared(nullptr);
+    m_secrets = std::make_unique<Secrets>(std::make_unique<KeyringSecretStore>(m_keyringService));
+    Secrets::setShared(m_secrets.get());
+    if (!SecretOutcome::of(m_secrets->load(m_models)).finished
+        || m_secrets->location() != Secrets::Location::keyring)
+        return false;
+    m_keyringWritesBefore = m_keyring->calls(QStringLiteral("CreateItem"));
+    return m_keyringWritesBefore >= 0;
+}
+
+QVariant UiHarness::keyringValue(const QString &key) const
+{
+    if (!m_keyring)
+        return {};
+    const auto value = m_keyring->lookup(key, m_keyringService);
+    return value ? QVariant(*value) : QVariant();
+}
+
+int UiHarness::keyringWrites()
+{
+    return m_keyring ? m_keyring->calls(QStringLiteral("CreateItem")) - m_keyringWritesBefore : -1;
+}
+
+bool UiHarness::storeSecret(const QString &key, const QString &value)
+{
+    return SecretOutcome::of(Config::storeTrimmed(value, key, m_models)).finished;
+}
+
 QString UiHarness::accountURL() const
 {
     return m_accountServer->url().toString();
@@ -239,6 +308,7 @@ SettingsServices UiHarness::services()
     services.workspace = &m_platform->workspace();
     services.loginItem = &m_platform->loginItem();
     services.checkForUpdates = [this] { ++m_updateChecks; };
+    services.updateFeed = m_updateFeed;
     services.terms = m_terms;
     return services;
 }
@@ -325,6 +395,17 @@ bool UiHarness::loginItemEnabled() const
 void UiHarness::signedOutNotifications()
 {
     connect(&Notifications::instance(), &Notifications::signedOut, m_models, [this] { ++m_signedOut; });
+}
+
+void UiHarness::keys(QObject *window, const QString &text, int key)
+{
+    auto *target = qobject_cast<QWindow *>(window);
+    if (!target)
+        return;
+    for (const QChar c : text)
+        QTest::keyClick(target, c.toLatin1());
+    if (key != 0)
+        QTest::keyClick(target, Qt::Key(key));
 }
 
 void UiHarness::setDark(bool dark)

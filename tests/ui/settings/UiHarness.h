@@ -12,6 +12,8 @@ class AccessibilityPermission;
 class Account;
 class AccountTestServer;
 class FakePlatform;
+class SecretServiceSession;
+class Secrets;
 class SettingsTabsController;
 class SettingsWindow;
 class SignInWindow;
@@ -54,6 +56,21 @@ public:
     Q_INVOKABLE void cloudAnswers(int status);
     Q_INVOKABLE int cloudRequests() const;
 
+    // Whether the last request to Gemini or xAI carried `text` in its
+    // query or a header (the key it was sent with).
+    Q_INVOKABLE bool cloudRequestCarries(const QString &text) const;
+
+    // From here to the next reset the keys live in a real keyring (a fresh
+    // gnome-keyring on this session's bus, watched for writes), loaded as the
+    // application loads it at start. False when it could not be used.
+    Q_INVOKABLE bool useKeyring();
+    // The keyring's value for `key` (undefined when none).
+    Q_INVOKABLE QVariant keyringValue(const QString &key) const;
+    // How many items were written to the keyring since useKeyring().
+    Q_INVOKABLE int keyringWrites();
+    // Keeps a key the way the settings do (trimmed, wherever keys are kept now).
+    Q_INVOKABLE bool storeSecret(const QString &key, const QString &value);
+
     // The account service.
     Q_INVOKABLE QString accountURL() const;
     Q_INVOKABLE void setAccountStatus(const QVariantMap &status);
@@ -89,6 +106,8 @@ public:
     Q_INVOKABLE void refuseLoginItem(const QString &reason);
     Q_INVOKABLE bool loginItemEnabled() const;
     Q_INVOKABLE int updateChecks() const { return m_updateChecks; }
+    // Whether the build names an update feed (windows made afterwards).
+    Q_INVOKABLE void setUpdateFeed(bool feed) { m_updateFeed = feed; }
     Q_INVOKABLE void signedOutNotifications();
     Q_INVOKABLE int signedOutCount() const { return m_signedOut; }
 
@@ -99,6 +118,9 @@ public:
     Q_INVOKABLE QStringList fetchedImages() const;
     // The text items of the window showing `item` that are not plain text.
     Q_INVOKABLE QStringList richTextItems(QObject *item) const;
+    // Types `text` into `window` (a real window, not the test's own) as the
+    // keyboard would, then presses `key` when one is given.
+    Q_INVOKABLE void keys(QObject *window, const QString &text, int key = 0);
 
     Q_INVOKABLE void setDark(bool dark);
     // Where a screenshot called `name` is saved (build/tests/ui/<name>.png).
@@ -119,6 +141,11 @@ private:
     std::unique_ptr<SettingsWindow> m_settingsWindow;
     std::unique_ptr<SignInWindow> m_signInWindow;
     int m_updateChecks = 0;
+    bool m_updateFeed = false;
+    std::unique_ptr<SecretServiceSession> m_keyring;
+    std::unique_ptr<Secrets> m_secrets;
+    QString m_keyringService;
+    int m_keyringWritesBefore = 0;
     DesktopTerms m_terms = DesktopTerms::commandKey();
     int m_signedOut = 0;
 };

@@ -18,7 +18,7 @@ SettingsTestCase {
              expect: "No models installed. Run `ollama pull gemma3:12b`", setup: () =>
                 harness.setSetting("ollamaURL", harness.ollamaServer([]))},
             {tag: "ollama not running", provider: "ollama",
-             expect: "Ollama isn't running. Start the Ollama app, or run `ollama serve` in Terminal.", setup: () =>
+             expect: "Ollama isn't running. Start it with `systemctl start ollama`, or run `ollama serve` in a terminal.", setup: () =>
                 harness.setSetting("ollamaURL", harness.deadAddress())},
             {tag: "gemini without key", provider: "gemini", expect: "Enter an API key", requests: 0, setup: () =>
                 harness.cloudAnswers(200)},
@@ -61,10 +61,10 @@ SettingsTestCase {
         harness.cloudAnswers(200)
         const content = openSettings(0)
         tryCompare(child(content, "connectionRow"), "label", "Enter an API key", waitMs)
-        content.controller.currentView.geminiKey = "AIza-now"
-        compare(harness.setting("geminiKey"), "AIza-now")
+        harness.storeSecret("geminiKey", "AIza-now")
         mouseClick(child(content, "checkButton"))
         tryCompare(child(content, "connectionRow"), "label", "✓ Gemini connected", waitMs)
+        verify(harness.cloudRequestCarries("AIza-now"))
     }
 
     function test_ollama_model_picker() {
@@ -126,25 +126,91 @@ SettingsTestCase {
         compare(harness.setting("geminiModel"), "gemini-3.8-flash")
     }
 
-    function test_key_fields_never_show_the_key_data() {
+    // A kept key never comes back into its field, where anything that reads
+    // the window (an accessibility client included) could take it: the field
+    // stays empty and says where the key is kept.
+    function test_key_fields_never_hold_the_stored_key_data() {
         return [
-            {tag: "gemini", provider: "gemini", key: "geminiKey", field: "geminiKeyField"},
-            {tag: "grok", provider: "grok", key: "grokKey", field: "grokKeyField"},
+            {tag: "gemini in the keyring", provider: "gemini", key: "geminiKey", field: "geminiKeyField", keyring: true,
+             placeholder: "Stored in the desktop keyring — type to replace"},
+            {tag: "grok in the keyring", provider: "grok", key: "grokKey", field: "grokKeyField", keyring: true,
+             placeholder: "Stored in the desktop keyring — type to replace"},
+            {tag: "gemini in the settings file", provider: "gemini", key: "geminiKey", field: "geminiKeyField",
+             keyring: false, placeholder: "Stored in the settings file — type to replace"},
         ]
     }
-    function test_key_fields_never_show_the_key(data) {
+    function test_key_fields_never_hold_the_stored_key(data) {
+        if (data.keyring)
+            verify(harness.useKeyring(), "a keyring to keep the key in")
         harness.setSetting("provider", data.provider)
-        harness.setSetting(data.key, "secret-key-1234567890")
+        verify(harness.storeSecret(data.key, "secret-key-1234567890"))
         const content = openSettings(0)
         const field = child(content, data.field)
         compare(field.echoMode, TextInput.Password)
-        verify(field.displayText.indexOf("secret") < 0)
-        verify(field.displayText.indexOf("7890") < 0)
-        // Typed keys are stored trimmed; emptying the field removes the key.
+        compare(field.text, "")
+        compare(field.placeholderText, data.placeholder)
+        // A typed key replaces it, trimmed, and leaves the field empty again.
         typeInto(field, "  new-key ")
-        compare(harness.setting(data.key), "new-key")
+        pressReturn(field)
+        tryCompare(field, "text", "", waitMs)
+        compare(data.keyring ? harness.keyringValue(data.key) : harness.setting(data.key), "new-key")
+        compare(field.placeholderText, data.placeholder)
+        // Return in the emptied field removes the key.
+        typeInto(field, "x")
         typeInto(field, "")
-        compare(harness.setting(data.key), undefined)
+        pressReturn(field)
+        tryCompare(field, "placeholderText", "", waitMs)
+        compare(data.keyring ? harness.keyringValue(data.key) : harness.setting(data.key), undefined)
+    }
+
+    // Typing writes nothing; the key is written once, when the user is done
+    // with it, and a check runs with what was typed.
+    function test_a_typed_key_is_written_once_data() {
+        return [
+            {tag: "Return", done: (window, key) => harness.keys(window, key, Qt.Key_Return)},
+            {tag: "leaving the field", done: (window, key) => harness.keys(window, key, Qt.Key_Tab)},
+            {tag: "closing the window", done: (window, key) => { harness.keys(window, key); window.close() }},
+            {tag: "Check Connection", check: true, done: (window, key) => {
+                harness.keys(window, key); mouseClick(findChild(window.contentItem, "checkButton")) }},
+        ]
+    }
+    function test_a_typed_key_is_written_once(data) {
+        verify(harness.useKeyring(), "a keyring to keep the key in")
+        harness.setSetting("provider", "gemini")
+        harness.cloudAnswers(200)
+        const window = harness.openSettingsWindow(0)
+        tryVerify(() => window.visible && window.active, waitMs)
+        const status = findChild(window.contentItem, "connectionRow")
+        tryCompare(status, "label", "Enter an API key", waitMs)
+        const field = findChild(window.contentItem, "geminiKeyField")
+        field.forceActiveFocus()
+        const key = "AIza-typed-0123456"
+        data.done(window, key)
+        tryVerify(() => harness.keyringValue("geminiKey") === key, waitMs, "the keyring holds the typed key")
+        tryCompare(field, "placeholderText", "Stored in the desktop keyring — type to replace", waitMs)
+        compare(field.text, "")
+        compare(harness.keyringWrites(), 1)
+        if (data.check) {
+            tryCompare(status, "label", "✓ Gemini connected", waitMs)
+            verify(harness.cloudRequestCarries(key))
+        }
+    }
+
+    // A key the store could not keep is not shown as kept: the field shows
+    // what is kept, and the status line says why.
+    function test_a_key_not_kept_leaves_the_field_as_it_was() {
+        harness.setSetting("provider", "grok")
+        verify(harness.storeSecret("grokKey", "xai-old"))
+        const content = openSettings(0)
+        const field = child(content, "grokKeyField")
+        harness.breakSettingsFile()
+        typeInto(field, "xai-new")
+        pressReturn(field)
+        tryCompare(child(content, "connectionRow"), "label", harness.brokenSettingsSentence(), waitMs)
+        compare(field.text, "")
+        compare(field.placeholderText, "Stored in the settings file — type to replace")
+        harness.mendSettingsFile()
+        compare(harness.setting("grokKey"), "xai-old")
     }
 
     function test_grok_model_is_stored_without_surrounding_spaces() {

@@ -14,8 +14,7 @@ SettingsTestCase {
                             "Varnelo pastes by copying the text first. When this is on, whatever you had copied comes back right after.",
                             "Output languages",
                             "These appear in the panel's language menu. Type in any language and Varnelo understands it.",
-                            "Version", "1.4.2", "Updates", "Varnelo checks once a day and installs new versions for you.",
-                            "Check Now…"])
+                            "Version", "1.4.2", "Updates", "Check Now…"])
             verify(shows(content, text), text)
         compare(child(content, "explainPicker").displayText, "বাংলা")
     }
@@ -76,8 +75,20 @@ SettingsTestCase {
         verify(!harness.loginItemEnabled())
     }
 
-    function test_check_now_asks_for_updates() {
+    // A build with an update feed only announces a newer version; any other
+    // copy comes from the package manager. Either way "Check Now…" asks.
+    function test_updates_row_data() {
+        return [
+            {tag: "update feed", feed: true,
+             detail: "Varnelo checks once a day and tells you when a newer version is out, with a link to its download page."},
+            {tag: "package manager", feed: false, detail: "Your package manager keeps Varnelo up to date."},
+        ]
+    }
+    function test_updates_row(data) {
+        harness.setUpdateFeed(data.feed)
         const content = openSettings(2, true, true)
+        compare(child(content, "updatesRow").detail, data.detail)
+        verify(!shows(content, "Varnelo checks once a day and installs new versions for you."))
         mouseClick(child(content, "checkNowButton"))
         compare(harness.updateChecks(), 1)
     }

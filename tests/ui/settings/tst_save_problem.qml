@@ -93,7 +93,7 @@ SettingsTestCase {
         pressReturn(field)
         tryCompare(child(content, "saveProblem"), "visible", false)
         tryCompare(child(content, "connectionRow"), "label",
-                   "Ollama isn't running. Start the Ollama app, or run `ollama serve` in Terminal.", waitMs)
+                   "Ollama isn't running. Start it with `systemctl start ollama`, or run `ollama serve` in a terminal.", waitMs)
     }
 
     function test_screenshots_data() {

@@ -6,7 +6,7 @@ SettingsTestCase {
 
     function test_first_opening_selects_the_first_tab_data() {
         return [
-            {tag: "ordinary build", accountOnly: false, labels: ["AI", "General", "Help"], title: "AI", height: 440},
+            {tag: "ordinary build", accountOnly: false, labels: ["AI", "General", "Help"], title: "AI"},
             {tag: "account-only build", accountOnly: true, labels: ["Account", "Billing", "General", "Help"],
              title: "Account", height: 470},
         ]
@@ -19,7 +19,11 @@ SettingsTestCase {
         compare(controller.currentIndex, 0)
         compare(controller.title, data.title)
         compare(controller.pageSize.width, 500)
-        compare(controller.pageSize.height, data.height)
+        // The AI page is as tall as its sections (see tst_windows); the others are fixed.
+        if (data.height === undefined)
+            tryVerify(() => controller.contentHeight > 0 && controller.pageSize.height === controller.contentHeight)
+        else
+            compare(controller.pageSize.height, data.height)
         for (const label of data.labels)
             verify(child(content, "tab_" + label).visible)
     }
@@ -57,7 +61,7 @@ SettingsTestCase {
         compare(content.height, 580 + 58)
         mouseClick(child(content, "tab_AI"))
         compare(harness.setting("settingsTab"), 0)
-        compare(content.height, 440 + 58)
+        tryVerify(() => controller.contentHeight > 0 && content.height === controller.contentHeight + 58)
 
         // The next opening without a page comes back to the last tab.
         harness.setSetting("settingsTab", 3)

@@ -10,7 +10,6 @@ SettingsTestCase {
         tryVerify(() => window.visible, waitMs)
         compare(window.title, "AI")
         compare(window.width, 500)
-        compare(window.height, 440 + 58)
         const controller = harness.settingsController()
         mouseClick(findChild(window.contentItem, "tab_Help"))
         compare(window.title, "Help")
@@ -55,5 +54,79 @@ SettingsTestCase {
         verify(harness.signInModel() !== model)
         verify(!harness.signInModel().codeSent)
         verify(harness.signInWindowVisible())
+    }
+
+    // The AI page's window is as tall as the page's sections, whichever
+    // backend they show: no empty band under the last one.
+    function test_ai_window_fits_its_sections_data() {
+        return [
+            {tag: "ollama", provider: "ollama", expect: "✓ Server connected", setup: () =>
+                harness.setSetting("ollamaURL", harness.ollamaServer(["gemma3:12b"]))},
+            {tag: "gemini", provider: "gemini", expect: "Enter an API key", setup: () => {}},
+            {tag: "grok", provider: "grok", expect: "Enter an API key", setup: () => {}},
+            {tag: "account", provider: "account", expect: "Sign in with your Varnelo account", setup: () =>
+                harness.setSetting("accountURL", harness.accountURL())},
+        ]
+    }
+    function test_ai_window_fits_its_sections(data) {
+        harness.setSetting("provider", data.provider)
+        data.setup()
+        const window = harness.openSettingsWindow(0)
+        tryVerify(() => window.visible, waitMs)
+        const row = findChild(window.contentItem, "connectionRow")
+        tryCompare(row, "label", data.expect, waitMs)
+        // The page keeps its 20-point margin below the last section, and no more.
+        tryVerify(() => Math.abs(window.height - row.mapToItem(null, 0, row.height).y - 20) <= 1, waitMs,
+                  "window " + window.height + " for a last section ending at " + row.mapToItem(null, 0, row.height).y)
+        compare(window.width, 500)
+        save(window.contentItem, "settings-window-ai-" + data.tag)
+    }
+
+    // Clicks, Shift-clicks and drags in a settings field put the cursor and
+    // the selection where the pointer was, as the window's own mouse events.
+    function test_mouse_places_the_cursor_in_a_field_data() {
+        return [
+            {tag: "click at the end, then type", at: -1, type: "/", text: "http://localhost:11434/"},
+            {tag: "click inside, then type", at: 7, type: "x", text: "http://xlocalhost:11434"},
+            {tag: "shift-click", at: 7, shiftAt: 16, selected: "localhost"},
+            {tag: "drag", at: 16, dragTo: 7, selected: "localhost"},
+        ]
+    }
+    function test_mouse_places_the_cursor_in_a_field(data) {
+        harness.setSetting("provider", "ollama")
+        harness.setSetting("ollamaURL", "http://localhost:11434")
+        const window = harness.openSettingsWindow(0)
+        tryVerify(() => window.visible && window.active, waitMs)
+        const field = findChild(window.contentItem, "serverURLField")
+        // A point the field itself places at `position` (-1: past the end).
+        const point = position => {
+            const target = position < 0 ? field.length : position
+            const y = field.height / 2
+            let x = 0
+            while (x < field.width && field.positionAt(x, y) < target)
+                ++x
+            return {x: position < 0 ? x + 3 : x, y: y}
+        }
+        const start = point(data.at)
+        if (data.dragTo === undefined) {
+            mouseClick(field, start.x, start.y)
+            compare(field.cursorPosition, data.at < 0 ? field.length : data.at)
+        } else {
+            const end = point(data.dragTo)
+            mousePress(field, start.x, start.y)
+            mouseMove(field, (start.x + end.x) / 2, end.y, -1, Qt.LeftButton)
+            mouseMove(field, end.x, end.y, -1, Qt.LeftButton)
+            mouseRelease(field, end.x, end.y)
+        }
+        if (data.shiftAt !== undefined) {
+            const end = point(data.shiftAt)
+            mouseClick(field, end.x, end.y, Qt.LeftButton, Qt.ShiftModifier)
+        }
+        if (data.type !== undefined) {
+            harness.keys(window, data.type)
+            compare(field.text, data.text)
+        }
+        if (data.selected !== undefined)
+            compare(field.selectedText, data.selected)
     }
 }
