@@ -34,6 +34,33 @@ SettingsTestCase {
         compare(second.currentView.grokModel, "grok-second")
     }
 
+    // The window is rebuilt on every opening, also after one of its lists
+    // was open: the old one goes without taking the program with it.
+    function test_settings_window_rebuilt_after_a_list_was_open() {
+        harness.setSetting("provider", "ollama")
+        harness.setSetting("ollamaURL", harness.ollamaServer(["gemma3:12b", "llama3.2:3b"]))
+        const window = harness.openSettingsWindow(0)
+        tryVerify(() => window.visible, waitMs)
+        for (const name of ["providerPicker", "modelPicker"]) {
+            const list = findChild(window.contentItem, name)
+            tryVerify(() => list.visible, waitMs)
+            list.popup.open()
+            tryVerify(() => list.popup.opened, waitMs)
+            waitForRendering(list.popup.contentItem)
+            list.popup.close()
+            tryVerify(() => !list.popup.visible, waitMs)
+        }
+        const again = harness.openSettingsWindow(2)
+        tryVerify(() => again.visible, waitMs)
+        compare(again.title, "General")
+        const explain = findChild(again.contentItem, "explainPicker")
+        explain.popup.open()
+        tryVerify(() => explain.popup.opened, waitMs)
+        const third = harness.openSettingsWindow(0)
+        tryVerify(() => third.visible, waitMs)
+        compare(third.title, "AI")
+    }
+
     function test_sign_in_window_hides_after_a_code_sign_in() {
         harness.reset(true)
         harness.setSetting("accountEmail", "rina@example.com")
