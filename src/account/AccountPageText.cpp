@@ -12,7 +12,6 @@ QVariantMap content(const std::optional<AccountInfo> &info, const QString &signe
     const QString title = name.isEmpty() ? email : name;
     const bool showRenewal = info && info->state != QLatin1String("free") && info->message.isEmpty()
                              && info->periodEnd > now;
-    const AccountLimit empty;
     return {
         {QStringLiteral("loaded"), info.has_value()},
         {QStringLiteral("title"), title},
@@ -27,9 +26,6 @@ QVariantMap content(const std::optional<AccountInfo> &info, const QString &signe
         {QStringLiteral("message"), info ? info->message : QString()},
         {QStringLiteral("manageEnabled"), info.has_value()},
         {QStringLiteral("footer"), status.isEmpty() ? QStringLiteral("Your text isn't saved.") : status},
-        {QStringLiteral("fiveHour"),
-         AccountText::usageBar(QStringLiteral("5-hour limit"), info ? info->fiveHour : empty, now)},
-        {QStringLiteral("week"), AccountText::usageBar(QStringLiteral("Weekly limit"), info ? info->week : empty, now)},
     };
 }
 

@@ -11,7 +11,8 @@
 // What the Account page of account-only builds shows for a loaded (or not yet
 // loaded) account status: "loaded", "title", "subtitle", "avatar", "plan",
 // "showRenewal", "renewalLabel", "renewalDate", "message", "manageEnabled",
-// "footer", and the usage bars "fiveHour" and "week" (see AccountText::usageBar).
+// and "footer". The usage bars read the limits themselves, through the one
+// usage formatter of the views.
 namespace AccountPageText {
 
 QVariantMap content(const std::optional<AccountInfo> &info, const QString &signedInEmail,

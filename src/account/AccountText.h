@@ -3,9 +3,8 @@
 #include <QDateTime>
 #include <QLocale>
 #include <QString>
-#include <QVariantMap>
 
-class AccountLimit;
+
 
 // How the account views write dates, money and usage, in the user's locale.
 namespace AccountText {
@@ -21,11 +20,5 @@ QString abbreviatedDate(const QDateTime &date, const QLocale &locale = QLocale()
 QString money(qint64 amount, const QLocale &locale = QLocale());
 // "h:mm AM" on the same calendar day as `now`, otherwise "Wed h:mm AM".
 QString timeOfDay(const QDateTime &date, const QDateTime &now, const QLocale &locale = QLocale());
-
-// One usage bar: "title", "percent" ("12% used"), "reset" ("Resets 3:15 PM",
-// "Back at …", "Not started"), "fraction" (0 to 1) and "level" ("accent",
-// "orange" from 0.8, "red" from 0.95).
-QVariantMap usageBar(const QString &title, const AccountLimit &limit, const QDateTime &now,
-                     const QLocale &locale = QLocale());
 
 } // namespace AccountText

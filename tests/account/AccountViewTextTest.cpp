@@ -44,46 +44,6 @@ TEST(AccountText, TimeOfDayNamesTheWeekdayOnOtherDays)
               QStringLiteral("Thu 8:30 AM"));
 }
 
-struct BarCase
-{
-    double fraction;
-    bool resets;
-    QString percent;
-    QString level;
-    QString resetStart;
-};
-
-class UsageBarText : public testing::TestWithParam<BarCase>
-{
-};
-
-TEST_P(UsageBarText, PercentLevelAndReset)
-{
-    const BarCase c = GetParam();
-    const QDateTime now(QDate(2026, 12, 16), QTime(9, 0));
-    AccountLimit limit;
-    limit.fraction = c.fraction;
-    if (c.resets)
-        limit.resetsAt = QDateTime(QDate(2026, 12, 16), QTime(14, 0));
-    const QVariantMap bar = AccountText::usageBar(QStringLiteral("5-hour limit"), limit, now, us);
-    EXPECT_EQ(bar.value(QStringLiteral("title")).toString(), QStringLiteral("5-hour limit"));
-    EXPECT_EQ(bar.value(QStringLiteral("percent")).toString(), c.percent);
-    EXPECT_EQ(bar.value(QStringLiteral("level")).toString(), c.level);
-    EXPECT_TRUE(bar.value(QStringLiteral("reset")).toString().startsWith(c.resetStart))
-        << bar.value(QStringLiteral("reset")).toString().toStdString();
-}
-
-INSTANTIATE_TEST_SUITE_P(Limits, UsageBarText,
-                         testing::Values(BarCase{0.8, true, "80% used", "orange", "Resets 2:00 PM"},
-                                         BarCase{0.949, true, "95% used", "orange", "Resets "},
-                                         BarCase{0.95, true, "95% used", "red", "Resets "},
-                                         BarCase{0.79, true, "79% used", "accent", "Resets "},
-                                         BarCase{0.004, true, "0% used", "accent", "Resets "},
-                                         BarCase{0.005, true, "1% used", "accent", "Resets "},
-                                         BarCase{1.0, true, "100% used", "red", "Back at 2:00 PM"},
-                                         BarCase{1.0, false, "100% used", "red", "Not started"},
-                                         BarCase{0.3, false, "30% used", "accent", "Not started"}));
-
 TEST(BillingText, PaymentBadges)
 {
     const QList<std::tuple<QString, QString, QString>> cases = {
