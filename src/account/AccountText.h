@@ -4,9 +4,7 @@
 #include <QLocale>
 #include <QString>
 
-
-
-// How the account views write dates, money and usage, in the user's locale.
+// How the account views write dates and money, in the user's locale.
 namespace AccountText {
 
 // The product website, used when no account service address is set.
