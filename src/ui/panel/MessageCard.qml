@@ -43,22 +43,36 @@ Item {
             }
         }
 
-        // At most three lines of the message, selectable.
-        TextEdit {
-            objectName: "sourceMessageText"
+        // At most three lines of the message, selectable; a longer message
+        // scrolls, and its scroll bar shows that there is more.
+        ScrollView {
+            id: messageScroll
+            objectName: "sourceMessage"
+            readonly property bool cut: messageText.implicitHeight > messageMetrics.lineSpacing * 3 + 1
+            readonly property bool scrollBarShown: ScrollBar.vertical.visible
             Layout.fillWidth: true
-            Layout.preferredHeight: Math.min(contentHeight, messageMetrics.lineSpacing * 3)
-            clip: true
-            readOnly: true
-            selectByMouse: true
-            wrapMode: TextEdit.Wrap
-            textFormat: TextEdit.PlainText
-            text: card.model.sourceMessage
-            font.family: Theme.family
-            font.pixelSize: 12
-            color: Theme.secondary
-            selectionColor: Theme.accent
-            selectedTextColor: Theme.onAccent
+            Layout.preferredHeight: Math.min(messageText.implicitHeight, messageMetrics.lineSpacing * 3)
+            ScrollBar.vertical.policy: cut ? ScrollBar.AlwaysOn : ScrollBar.AlwaysOff
+            ScrollBar.horizontal.policy: ScrollBar.AlwaysOff
+
+            TextEdit {
+                id: messageText
+                objectName: "sourceMessageText"
+                width: messageScroll.availableWidth
+                readOnly: true
+                selectByMouse: true
+                wrapMode: TextEdit.Wrap
+                textFormat: TextEdit.PlainText
+                text: card.model.sourceMessage
+                font.family: Theme.family
+                font.pixelSize: 12
+                color: Theme.secondary
+                selectionColor: Theme.accent
+                selectedTextColor: Theme.onAccent
+                Accessible.role: Accessible.StaticText
+                Accessible.name: "Message"
+                Accessible.description: text
+            }
             FontMetrics {
                 id: messageMetrics
                 font.family: Theme.family
@@ -91,6 +105,9 @@ Item {
                 Layout.alignment: Qt.AlignTop
                 Layout.fillWidth: true
                 visible: card.presenter.explainError !== ""
+                Accessible.role: Accessible.StaticText
+                Accessible.name: "Meaning"
+                Accessible.description: text
                 readOnly: true
                 selectByMouse: true
                 wrapMode: TextEdit.Wrap
@@ -120,6 +137,9 @@ Item {
                     wrapMode: TextEdit.Wrap
                     textFormat: TextEdit.PlainText
                     text: card.model.explanation
+                    Accessible.role: Accessible.StaticText
+                    Accessible.name: "Meaning"
+                    Accessible.description: text
                     font.family: Theme.family
                     font.pixelSize: 13
                     color: Theme.primary

@@ -3,6 +3,8 @@
 #include "HostileText.h"
 #include "PlainTextCheck.h"
 
+#include <QAccessible>
+
 #include "AccountLimit.h"
 #include "ChatViewPresenter.h"
 #include "AccountUsage.h"
@@ -343,4 +345,20 @@ QString PanelFixture::hostileMarkup() const
 QStringList PanelFixture::richTextItems() const
 {
     return PlainTextCheck::richTextItems(static_cast<QQuickWindow *>(m_panel->window()));
+}
+
+QVariantMap PanelFixture::accessible(QObject *item) const
+{
+    QAccessible::setActive(true);
+    QAccessibleInterface *interface = QAccessible::queryAccessibleInterface(item);
+    if (!interface)
+        return {};
+    QVariantMap found{
+        {QStringLiteral("role"), int(interface->role())},
+        {QStringLiteral("name"), interface->text(QAccessible::Name)},
+        {QStringLiteral("description"), interface->text(QAccessible::Description)},
+    };
+    if (QAccessibleTextInterface *text = interface->textInterface())
+        found.insert(QStringLiteral("text"), text->text(0, text->characterCount()));
+    return found;
 }

@@ -94,6 +94,10 @@ public:
     // bold and italic tags), and the panel's text items that are not plain text.
     Q_INVOKABLE QString hostileMarkup() const;
     Q_INVOKABLE QStringList richTextItems() const;
+    // What a screen reader learns of `item` through Qt's accessibility
+    // interface (the one the AT-SPI bridge serves): "role", "name",
+    // "description" and "text" (the whole text through the text interface).
+    Q_INVOKABLE QVariantMap accessible(QObject *item) const;
     // Saves the panel as it is drawn now to the screenshot folder as <name>.png.
     Q_INVOKABLE QString screenshot(const QString &name);
     Q_INVOKABLE QString clipboardText();

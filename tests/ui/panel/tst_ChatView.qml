@@ -251,6 +251,34 @@ TestCase {
         compare(fixture.richTextItems(), [])
     }
 
+    // A long message shows three lines and a scroll bar that says there is
+    // more; the message and its meaning are there for a screen reader.
+    function test_reply_card_for_a_long_message() {
+        const message = "Line one of the message.\nLine two.\nLine three.\nLine four.\nLine five, the last."
+        fixture.scriptExplanation(["Eta ekta lomba message."], 0)
+        fixture.setServerOnline(true)
+        verify(fixture.open(message, false))
+        tryCompare(item("explanationText"), "text", "Eta ekta lomba message.", 10000)
+        const scroll = item("sourceMessage")
+        verify(scroll.cut)
+        verify(scroll.scrollBarShown)
+        verify(scroll.height < item("sourceMessageText").implicitHeight)
+
+        const shown = fixture.accessible(item("sourceMessageText"))
+        compare(shown.name, "Message")
+        // The document ends its paragraphs with U+2029.
+        compare(shown.text.replace(/\u2029/g, "\n"), message)
+        compare(shown.role, 0x29) // static text
+        const meaning = fixture.accessible(item("explanationText"))
+        compare(meaning.name, "Meaning")
+        compare(meaning.text, "Eta ekta lomba message.")
+        shoot("reply-long-message")
+
+        verify(fixture.open("Short one.", false))
+        verify(!item("sourceMessage").cut)
+        verify(!item("sourceMessage").scrollBarShown)
+    }
+
     function test_reply_with_an_explanation() {
         fixture.scriptExplanation(["Kal er meeting ta cancel hoye geche. ", "Tara tomar kach theke notes chaise."], 20)
         fixture.setSourceApp("Slack", true)
