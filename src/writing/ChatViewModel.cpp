@@ -27,7 +27,7 @@ const QString meaningKind = QStringLiteral("meaning");
 ChatViewModel::ChatViewModel(Pasteboard &pasteboard, QObject *parent)
     : QObject(parent)
     , m_pasteboard(pasteboard)
-    , m_resultTyper([this](const QString &piece) { setResult(m_result + piece); })
+    , m_resultTyper([this](const QString &piece) { appendResult(piece); })
     , m_explainTyper([this](const QString &piece) { setExplanation(m_explanation + piece); })
 {
     m_waitTimer.setSingleShot(true);
@@ -76,6 +76,21 @@ void ChatViewModel::setResult(const QString &result)
         return;
     m_result = result;
     emit resultChanged();
+    updateCanUse();
+}
+
+void ChatViewModel::appendResult(const QString &piece)
+{
+    if (piece.isEmpty())
+        return;
+    m_result += piece;
+    emit resultAppended(piece);
+    emit resultChanged();
+    updateCanUse();
+}
+
+void ChatViewModel::updateCanUse()
+{
     const bool usable = canUse();
     if (usable != m_canUse) {
         m_canUse = usable;
@@ -91,11 +106,7 @@ void ChatViewModel::setPhase(Phase phase, const QString &failureText)
     m_failureText = failureText;
     m_failureIsSettings = false;
     emit phaseChanged();
-    const bool usable = canUse();
-    if (usable != m_canUse) {
-        m_canUse = usable;
-        emit canUseChanged();
-    }
+    updateCanUse();
 }
 
 bool ChatViewModel::canUse() const

@@ -145,6 +145,10 @@ signals:
     void settingsWillChange();
 
     void commandChanged();
+    // `piece` was added to the end of the result; resultChanged follows. A
+    // view that already shows the result before the piece may append it
+    // instead of reading the whole result again.
+    void resultAppended(const QString &piece);
     void resultChanged();
     void buyURLChanged();
     void phaseChanged();
@@ -165,6 +169,9 @@ signals:
     void canUseChanged();
 
 private:
+    // Adds a piece revealed by the typewriter to the end of the result.
+    void appendResult(const QString &piece);
+    void updateCanUse();
     void setPhase(Phase phase, const QString &failureText = {});
     // Shows the store's answer to a choice of the panel.
     void showSettingsAnswer(const std::optional<SettingsError> &error);

@@ -136,6 +136,32 @@ TEST_F(ChatViewModelTest, RewriteStreamsThroughTheTypewriterAndIsCleaned)
     EXPECT_TRUE(lastUserMessage(writingRequests().first()).startsWith(QStringLiteral("User input:\ntomar ki kono update ache?\n\n")));
 }
 
+TEST_F(ChatViewModelTest, EachRevealedPieceIsAnnouncedAsAppendedToTheResult)
+{
+    writings << reply({QStringLiteral("  \"Do you have "), QStringLiteral("any update"), QStringLiteral("?\" \n")}, 30);
+    model.begin(QString(), true);
+    model.setCommand(QStringLiteral("tomar ki kono update ache?"));
+    QStringList appended;
+    int mismatches = 0;
+    QString before;
+    QObject context;
+    QObject::connect(&model, &ChatViewModel::resultAppended, &context, [&](const QString &piece) {
+        // Announced after the piece joined the result, and before resultChanged.
+        if (model.result() != before + piece)
+            ++mismatches;
+        appended << piece;
+    });
+    QObject::connect(&model, &ChatViewModel::resultChanged, &context, [&] { before = model.result(); });
+    model.generate();
+    ASSERT_TRUE(waitForPhase(Phase::done));
+    EXPECT_GT(appended.size(), 3);
+    EXPECT_EQ(mismatches, 0);
+    // The pieces make up the streamed text; only the cleaning at the end
+    // replaces the result.
+    EXPECT_EQ(appended.join(QString()), QStringLiteral("  \"Do you have any update?\" \n"));
+    EXPECT_EQ(model.result(), QStringLiteral("Do you have any update?"));
+}
+
 TEST_F(ChatViewModelTest, WhatGenerateSendsForEmptyIdeas)
 {
     model.begin(QString(), true);

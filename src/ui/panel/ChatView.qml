@@ -136,15 +136,21 @@ Item {
                         onFieldHeightChanged: view.inputHeight = fieldHeight
                         Component.onCompleted: view.inputHeight = fieldHeight
                     }
-                    BusyIndicator {
-                        objectName: "inputSpinner"
+                    Item {
                         Layout.alignment: Qt.AlignTop
                         Layout.preferredWidth: 16
                         Layout.preferredHeight: 16
                         Layout.topMargin: 1
                         visible: view.presenter.generating
-                        running: visible && view.presenter.panelVisible
-                        padding: 0
+                        // It spins until the first text arrives; the text
+                        // shows the progress after that.
+                        BusyIndicator {
+                            objectName: "inputSpinner"
+                            anchors.fill: parent
+                            visible: view.presenter.awaitingText
+                            running: visible && view.presenter.panelVisible
+                            padding: 0
+                        }
                     }
                     CopyButton {
                         objectName: "copyInput"

@@ -7,6 +7,9 @@
 
 #include <QVariantMap>
 
+#include <algorithm>
+#include <iterator>
+
 using Phase = ChatViewModel::Phase;
 using Mode = ChatViewModel::Mode;
 using CopyTarget = ChatViewModel::CopyTarget;
@@ -25,16 +28,61 @@ ChatViewPresenter::ChatViewPresenter(ChatViewModel &model, UrlOpener openUrl, QO
     , m_model(model)
     , m_openUrl(std::move(openUrl))
 {
-    // Every field of the model redraws the view.
+    // The fields with entries of their own are listed here; every other field
+    // of the model renews everything through changed().
+    const QMetaMethod ownEntries[] = {
+        QMetaMethod::fromSignal(&ChatViewModel::resultChanged),
+        QMetaMethod::fromSignal(&ChatViewModel::commandChanged),
+        QMetaMethod::fromSignal(&ChatViewModel::explanationChanged),
+        QMetaMethod::fromSignal(&ChatViewModel::explainErrorChanged),
+        QMetaMethod::fromSignal(&ChatViewModel::canUseChanged),
+    };
     const QMetaObject *meta = m_model.metaObject();
-    const QMetaMethod redraw = metaObject()->method(metaObject()->indexOfSignal("changed()"));
+    const QMetaMethod redraw = QMetaMethod::fromSignal(&ChatViewPresenter::changed);
     for (int i = meta->propertyOffset(); i < meta->propertyCount(); ++i) {
         const QMetaProperty property = meta->property(i);
-        if (property.hasNotifySignal())
+        if (property.hasNotifySignal()
+            && std::find(std::begin(ownEntries), std::end(ownEntries), property.notifySignal()) == std::end(ownEntries))
             connect(&m_model, property.notifySignal(), this, redraw);
     }
     connect(&m_model, &ChatViewModel::settingsWillChange, this, &ChatViewPresenter::changed);
     connect(&m_model, &ChatViewModel::sourceAppIconChanged, this, [this] { ++m_iconSerial; });
+
+    // Retry also depends on the phase and the mode.
+    connect(this, &ChatViewPresenter::changed, this, &ChatViewPresenter::commandStateChanged);
+    connect(&m_model, &ChatViewModel::commandChanged, this, &ChatViewPresenter::commandStateChanged);
+    connect(&m_model, &ChatViewModel::explanationChanged, this, &ChatViewPresenter::explanationStateChanged);
+    connect(&m_model, &ChatViewModel::explainErrorChanged, this, &ChatViewPresenter::explanationStateChanged);
+    connect(&m_model, &ChatViewModel::canUseChanged, this, &ChatViewPresenter::canUseChanged);
+    // A streamed result grows many times a second; the copy button only
+    // hears of it when it turns usable or unusable.
+    m_copyOutputEnabled = !blank(m_model.result());
+    m_awaitingText = generating() && m_model.result().isEmpty();
+    connect(&m_model, &ChatViewModel::resultChanged, this, &ChatViewPresenter::updateResultState);
+    connect(&m_model, &ChatViewModel::phaseChanged, this, &ChatViewPresenter::updateResultState);
+}
+
+void ChatViewPresenter::updateResultState()
+{
+    const bool enabled = !blank(m_model.result());
+    if (enabled != m_copyOutputEnabled) {
+        m_copyOutputEnabled = enabled;
+        emit copyOutputEnabledChanged();
+    }
+    const bool awaiting = generating() && m_model.result().isEmpty();
+    if (awaiting != m_awaitingText) {
+        m_awaitingText = awaiting;
+        emit awaitingTextChanged();
+    }
+}
+
+void ChatViewPresenter::refresh()
+{
+    emit changed();
+    emit explanationStateChanged();
+    emit copyOutputEnabledChanged();
+    emit awaitingTextChanged();
+    emit canUseChanged();
 }
 
 void ChatViewPresenter::setPanelVisible(bool visible)
@@ -94,7 +142,7 @@ QString ChatViewPresenter::placeholder() const
 
 bool ChatViewPresenter::showsPlaceholder() const { return m_model.command().isEmpty(); }
 bool ChatViewPresenter::copyInputEnabled() const { return !blank(m_model.command()); }
-bool ChatViewPresenter::copyOutputEnabled() const { return !blank(m_model.result()); }
+bool ChatViewPresenter::copyOutputEnabled() const { return m_copyOutputEnabled; }
 bool ChatViewPresenter::inputCopied() const { return m_model.justCopied() == CopyTarget::input; }
 bool ChatViewPresenter::outputCopied() const { return m_model.justCopied() == CopyTarget::output; }
 bool ChatViewPresenter::showsModePicker() const { return m_model.fromSelection(); }

@@ -17,6 +17,11 @@
 // model's fields, of the backend settings and of the output-language list,
 // and the view's actions on the model. The view binds to these and calls the
 // operations; it decides nothing itself.
+//
+// Each field of the model renews only what is derived from it: the result
+// (revealed many times a second while a request runs) renews
+// copyOutputEnabled alone, the idea the entries that depend on it, and
+// changed() everything else, the entries read from the settings included.
 class ChatViewPresenter : public QObject
 {
     Q_OBJECT
@@ -29,6 +34,8 @@ class ChatViewPresenter : public QObject
 
     Q_PROPERTY(bool idle READ idle NOTIFY changed FINAL)
     Q_PROPERTY(bool generating READ generating NOTIFY changed FINAL)
+    // Generating, and no text has arrived yet (the spinner's time).
+    Q_PROPERTY(bool awaitingText READ awaitingText NOTIFY awaitingTextChanged FINAL)
     Q_PROPERTY(bool showsResult READ showsResult NOTIFY changed FINAL)
     Q_PROPERTY(bool failed READ failed NOTIFY changed FINAL)
     Q_PROPERTY(bool reply READ reply NOTIFY changed FINAL)
@@ -40,20 +47,20 @@ class ChatViewPresenter : public QObject
     Q_PROPERTY(QString inputSymbol READ inputSymbol NOTIFY changed FINAL)
     Q_PROPERTY(QString inputSymbolHelp READ inputSymbolHelp NOTIFY changed FINAL)
     Q_PROPERTY(QString placeholder READ placeholder NOTIFY changed FINAL)
-    Q_PROPERTY(bool showsPlaceholder READ showsPlaceholder NOTIFY changed FINAL)
-    Q_PROPERTY(bool copyInputEnabled READ copyInputEnabled NOTIFY changed FINAL)
+    Q_PROPERTY(bool showsPlaceholder READ showsPlaceholder NOTIFY commandStateChanged FINAL)
+    Q_PROPERTY(bool copyInputEnabled READ copyInputEnabled NOTIFY commandStateChanged FINAL)
     Q_PROPERTY(bool inputCopied READ inputCopied NOTIFY changed FINAL)
     Q_PROPERTY(bool outputCopied READ outputCopied NOTIFY changed FINAL)
-    Q_PROPERTY(bool copyOutputEnabled READ copyOutputEnabled NOTIFY changed FINAL)
+    Q_PROPERTY(bool copyOutputEnabled READ copyOutputEnabled NOTIFY copyOutputEnabledChanged FINAL)
     Q_PROPERTY(bool showsModePicker READ showsModePicker NOTIFY changed FINAL)
 
-    Q_PROPERTY(QString explainError READ explainError NOTIFY changed FINAL)
-    Q_PROPERTY(bool translating READ translating NOTIFY changed FINAL)
+    Q_PROPERTY(QString explainError READ explainError NOTIFY explanationStateChanged FINAL)
+    Q_PROPERTY(bool translating READ translating NOTIFY explanationStateChanged FINAL)
 
     Q_PROPERTY(QString keysLine READ keysLine CONSTANT FINAL)
     Q_PROPERTY(QString hintLine READ hintLine NOTIFY changed FINAL)
-    Q_PROPERTY(QString replyButtonTitle READ replyButtonTitle NOTIFY changed FINAL)
-    Q_PROPERTY(QString replyCaption READ replyCaption NOTIFY changed FINAL)
+    Q_PROPERTY(QString replyButtonTitle READ replyButtonTitle NOTIFY commandStateChanged FINAL)
+    Q_PROPERTY(QString replyCaption READ replyCaption NOTIFY commandStateChanged FINAL)
 
     Q_PROPERTY(QString statusState READ statusState NOTIFY changed FINAL)
     Q_PROPERTY(QString statusHelp READ statusHelp NOTIFY changed FINAL)
@@ -66,9 +73,9 @@ class ChatViewPresenter : public QObject
     Q_PROPERTY(bool showsUsage READ showsUsage NOTIFY changed FINAL)
     Q_PROPERTY(QVariant fiveHourLimit READ fiveHourLimit NOTIFY changed FINAL)
     Q_PROPERTY(QVariant weekLimit READ weekLimit NOTIFY changed FINAL)
-    Q_PROPERTY(bool retryEnabled READ retryEnabled NOTIFY changed FINAL)
+    Q_PROPERTY(bool retryEnabled READ retryEnabled NOTIFY commandStateChanged FINAL)
     Q_PROPERTY(QString primaryTitle READ primaryTitle NOTIFY changed FINAL)
-    Q_PROPERTY(bool canUse READ canUse NOTIFY changed FINAL)
+    Q_PROPERTY(bool canUse READ canUse NOTIFY canUseChanged FINAL)
 
 public:
     // Opens an address in the default browser ("Buy a plan").
@@ -82,6 +89,7 @@ public:
 
     bool idle() const;
     bool generating() const;
+    bool awaitingText() const { return m_awaitingText; }
     bool showsResult() const;
     bool failed() const;
     bool reply() const;
@@ -131,15 +139,26 @@ public:
     Q_INVOKABLE void copyOutput();
 
     // Reads the settings again (they may have changed while the panel was hidden).
-    void refresh() { emit changed(); }
+    void refresh();
 
 signals:
     void changed();
+    // The idea, the phase or the mode changed.
+    void commandStateChanged();
+    void explanationStateChanged();
+    void copyOutputEnabledChanged();
+    void awaitingTextChanged();
+    void canUseChanged();
     void panelVisibleChanged();
 
 private:
+    // Renews the entries that follow the result.
+    void updateResultState();
+
     ChatViewModel &m_model;
     UrlOpener m_openUrl;
     bool m_panelVisible = false;
+    bool m_copyOutputEnabled = false;
+    bool m_awaitingText = false;
     int m_iconSerial = 0;
 };

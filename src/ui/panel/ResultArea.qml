@@ -112,12 +112,90 @@ Item {
             anchors.bottomMargin: 6
             ScrollBar.horizontal.policy: ScrollBar.AlwaysOff
 
+            // While a request runs the view keeps its end in sight, until the
+            // user scrolls away from it; scrolling back to the end follows again.
+            // The editor keeps its cursor in sight whenever its text changes,
+            // so a cursor the user has not placed goes along: to the end while
+            // following, else to the second line shown.
+            readonly property Flickable flickable: contentItem
+            property bool following: true
+            property bool scrolling: false
+
+            function atEnd() {
+                return flickable.contentY >= flickable.contentHeight - flickable.height - 1
+            }
+            function toEnd() {
+                if (!following || flickable.moving || !area.presenter.generating)
+                    return
+                scrolling = true
+                flickable.contentY = Math.max(0, flickable.contentHeight - flickable.height)
+                scrolling = false
+            }
+            function placeCursor() {
+                if (resultEditor.activeFocus)
+                    return
+                scrolling = true
+                resultEditor.cursorPosition = following ? resultEditor.length
+                                                        : resultEditor.positionAt(0, Math.max(0, flickable.contentY) + resultEditor.topPadding
+                                                                          + resultEditor.font.pixelSize * 2)
+                scrolling = false
+            }
+            onFollowingChanged: placeCursor()
+
+            Connections {
+                target: resultScroll.flickable
+                // Dragging, flicking and the wheel move the view: it follows
+                // again if they leave it at the end.
+                function onMovingChanged() {
+                    resultScroll.following = !resultScroll.flickable.moving && resultScroll.atEnd()
+                }
+                function onContentYChanged() {
+                    if (resultScroll.scrolling)
+                        return
+                    if (!resultScroll.flickable.moving)
+                        resultScroll.following = resultScroll.atEnd()
+                    if (!resultScroll.following)
+                        resultScroll.placeCursor()
+                }
+                function onContentHeightChanged() { resultScroll.toEnd() }
+                function onHeightChanged() { resultScroll.toEnd() }
+            }
             TextArea {
                 id: resultEditor
                 objectName: "resultEditor"
-                text: area.model.result
+                // The model's result. A revealed piece is added at the end of
+                // the document, as typing would add it; a result set any other
+                // way (a new request, the cleaned text at the end) replaces
+                // the whole text.
+                property bool appending: false
+                property bool appended: false
+                Component.onCompleted: text = area.model.result
+                Connections {
+                    target: area.model
+                    function onResultAppended(piece) {
+                        resultEditor.appending = true
+                        resultEditor.insert(resultEditor.length, piece)
+                        resultEditor.appending = false
+                        // The document keeps line breaks and no-break spaces
+                        // its own way; the result then takes its text, as
+                        // when the whole text is set.
+                        if (/[\r\u00a0\u2028\u2029\ufdd0\ufdd1]/.test(piece))
+                            area.model.result = resultEditor.text
+                        resultEditor.appended = true
+                    }
+                    function onResultChanged() {
+                        if (resultEditor.appended) {
+                            resultEditor.appended = false
+                            return
+                        }
+                        resultEditor.text = area.model.result
+                        // A new request starts from an empty result, and follows.
+                        if (resultEditor.length === 0)
+                            resultScroll.following = true
+                    }
+                }
                 onTextChanged: {
-                    if (text !== area.model.result)
+                    if (!appending && text !== area.model.result)
                         area.model.result = text
                 }
                 font.family: Theme.family

@@ -169,6 +169,38 @@ TestCase {
         compare(fixture.used, [longResult + " Thanks"])
     }
 
+    function test_the_result_follows_the_stream_until_the_user_scrolls_up() {
+        const pieces = []
+        for (let i = 1; i <= 40; ++i)
+            pieces.push("Line " + i + " of a long answer.\n")
+        fixture.scriptWriting(pieces, 60)
+        verify(fixture.open("", true))
+        typeIdea("write a long answer")
+        fixture.key(Qt.Key_Return)
+        const editor = item("resultEditor")
+        const scroller = editor.parent.parent
+        verify(scroller.contentHeight !== undefined, "the result scrolls in a Flickable")
+        const atEnd = () => scroller.contentY + scroller.height >= scroller.contentHeight - 2
+
+        // Once the answer is longer than the area, its newest line stays in sight.
+        tryVerify(() => fixture.model.result.split("\n").length > 20, 10000)
+        verify(scroller.contentHeight > scroller.height + 100)
+        verify(atEnd(), "the end is in sight: " + scroller.contentY + " of " + scroller.contentHeight)
+        verify(!item("inputSpinner").visible, "the spinner stops once text arrives")
+
+        // The user scrolls up to read: the view no longer goes to the end,
+        // while the answer goes on and once it is complete.
+        mouseWheel(scroller, scroller.width / 2, scroller.height / 2, 0, 120)
+        tryVerify(() => !atEnd(), 5000)
+        const kept = scroller.contentY
+        const shown = fixture.model.result.length
+        tryVerify(() => fixture.model.result.length > shown + 80, 10000)
+        verify(!atEnd() && scroller.contentY <= kept, "stays up: " + scroller.contentY + " of " + scroller.contentHeight)
+        tryCompare(fixture.model, "phase", done, 10000)
+        verify(!atEnd() && scroller.contentY <= kept, "stays up: " + scroller.contentY + " of " + scroller.contentHeight)
+        compare(editor.text, pieces.join("").trim())
+    }
+
     function test_retry_and_use_follow_the_text() {
         fixture.scriptWriting(["  \n "])
         verify(fixture.open("", true))
