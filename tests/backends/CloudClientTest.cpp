@@ -1,11 +1,14 @@
 #include "Backends.h"
 #include "CloudClient.h"
 #include "Config.h"
+#include "HostileText.h"
 #include "LoopbackFixture.h"
 #include "StreamBodies.h"
 #include "StreamRecorder.h"
 
 #include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 
 #include <functional>
 
@@ -142,13 +145,6 @@ TEST_F(CloudClientTest, StatusRules)
         {"Varnelo", 400, "{\"error\":{\"code\":400,\"message\":\"\"}}", CloudError::server("Varnelo error 400. Try again.")},
         {"Varnelo", 429, "{\"error\":{\"message\":\" \\n \"}}", CloudError::server("Varnelo error 429. Try again.")},
         {"Varnelo", 402, "{\"error\":{\"code\":\"no_plan\",\"message\":\"\"}}", CloudError::needsPlan("Buy a plan to keep using Varnelo.", std::nullopt)},
-        // A purchase link that is not a web page is no link at all: a click
-        // on it would hand a file or a custom scheme to another program.
-        {"Varnelo", 402, "{\"error\":{\"code\":\"no_plan\",\"buy_url\":\"file:///etc/passwd\"}}", CloudError::needsPlan("Buy a plan to keep using Varnelo.", std::nullopt)},
-        {"Varnelo", 402, "{\"error\":{\"code\":\"no_plan\",\"buy_url\":\"x-scheme-handler:run\"}}", CloudError::needsPlan("Buy a plan to keep using Varnelo.", std::nullopt)},
-        {"Varnelo", 402, "{\"error\":{\"code\":\"no_plan\",\"buy_url\":\"ftp://shop.example/buy\"}}", CloudError::needsPlan("Buy a plan to keep using Varnelo.", std::nullopt)},
-        {"Varnelo", 402, "{\"error\":{\"code\":\"no_plan\",\"buy_url\":\"https:/buy\"}}", CloudError::needsPlan("Buy a plan to keep using Varnelo.", std::nullopt)},
-        {"Varnelo", 402, "{\"error\":{\"code\":\"no_plan\",\"buy_url\":\"/buy\"}}", CloudError::needsPlan("Buy a plan to keep using Varnelo.", std::nullopt)},
         {"Varnelo", 402, "{\"error\":{\"code\":\"no_plan\",\"buy_url\":\"http://shop.example/buy\"}}", CloudError::needsPlan("Buy a plan to keep using Varnelo.", QUrl("http://shop.example/buy"))},
     };
     for (const auto &c : cases) {
@@ -161,6 +157,17 @@ TEST_F(CloudClientTest, StatusRules)
         ASSERT_TRUE(recorder->error->cloud()) << c.client << " " << c.status;
         EXPECT_EQ(*recorder->error->cloud(), c.expected) << c.client << " " << c.status << " " << c.body.constData();
         EXPECT_EQ(recorder->finishedCount, 0);
+    }
+
+    // A purchase link that is not a web page is no link at all: a click on
+    // it would hand a file or a custom scheme to another program.
+    for (const QString &address : HostileText::oddSchemes) {
+        const QJsonObject error{{QStringLiteral("code"), QStringLiteral("no_plan")}, {QStringLiteral("buy_url"), address}};
+        server.enqueue(ScriptedResponse::body(402, QJsonDocument(QJsonObject{{QStringLiteral("error"), error}}).toJson()));
+        const auto recorder = run(CloudClient::account());
+        ASSERT_TRUE(recorder->error && recorder->error->cloud()) << address.toStdString();
+        EXPECT_EQ(*recorder->error->cloud(), CloudError::needsPlan("Buy a plan to keep using Varnelo.", std::nullopt))
+            << address.toStdString();
     }
 }
 

@@ -1,5 +1,6 @@
 // The command line as a user meets it: the real varnelo executable, run with
 // its own settings folder, talking to a loopback server.
+#include "HostileText.h"
 #include "QtPrinters.h"
 #include "SecretServiceSession.h"
 #include "StreamBodies.h"
@@ -433,11 +434,10 @@ TEST_P(CommandLineTest, ServerTextReachesATerminalWithoutControlCharacters)
     const QString address = server.url(QString()).toString();
     ASSERT_EQ(varnelo({QStringLiteral("config"), QStringLiteral("set"), QStringLiteral("ollamaURL"), address}).status, 0);
 
-    const QString hostile = QStringLiteral("Done\x1b]0;pwned\x07.\x1b]52;c;cm0gLXJm\x07\x1b[2J\tkept\r\x08\u009b31m"
-                                           "\x7f\x01 end\nline two");
-    const QString shown = QStringLiteral("Done]0;pwned.]52;c;cm0gLXJm[2J\tkept31m end\nline two");
-    const QString hostileName = QStringLiteral("llama\x1b]0;owned\x07:8b");
-    const QString shownName = QStringLiteral("llama]0;owned:8b");
+    const QString &hostile = HostileText::terminalControls;
+    const QString &shown = HostileText::terminalControlsShown;
+    const QString &hostileName = HostileText::terminalControlsName;
+    const QString &shownName = HostileText::terminalControlsNameShown;
     const auto json = [](const QString &text) {
         return QString::fromUtf8(QJsonDocument(QJsonArray{text}).toJson(QJsonDocument::Compact)).mid(1).chopped(1).toUtf8();
     };

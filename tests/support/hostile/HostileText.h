@@ -19,10 +19,18 @@ QString withImage(const QString &server, const QString &name);
 inline const QString relativeImage = QStringLiteral("<img src=\"a.png\">");
 inline const QString boldTag = QStringLiteral("<b>bold</b> &amp; <i>italic</i>");
 
-// Terminal escapes: a colour, OSC 52 (writes the terminal's clipboard), OSC 0
-// (sets the window title), a bell, a backspace and C1 CSI.
-inline const QString terminalEscapes = QStringLiteral(
-    "\x1b[31mred\x1b[0m \x1b]52;c;aGFja2Vk\x07 \x1b]0;pwned\x07 bell\x07 back\x08space \u009b31m");
+// Terminal controls: setting the window title (OSC 0), writing the
+// clipboard (OSC 52), clearing the screen, a carriage return and a backspace
+// overwriting the line, a C1 CSI, DEL and SOH; and a tab and a newline.
+inline const QString terminalControls = QStringLiteral(
+    "Done\x1b]0;pwned\x07.\x1b]52;c;cm0gLXJm\x07\x1b[2J\tkept\r\x08\u009b31m\x7f\x01 end\nline two");
+// `terminalControls` as a terminal may be given it: every control character
+// dropped but the tab and the newline.
+inline const QString terminalControlsShown =
+    QStringLiteral("Done]0;pwned.]52;c;cm0gLXJm[2J\tkept31m end\nline two");
+// A model name with a title-setting control in it, and as it may be shown.
+inline const QString terminalControlsName = QStringLiteral("llama\x1b]0;owned\x07:8b");
+inline const QString terminalControlsNameShown = QStringLiteral("llama]0;owned:8b");
 
 // Addresses that are not web pages.
 inline const QStringList oddSchemes = {
@@ -30,6 +38,8 @@ inline const QStringList oddSchemes = {
     QStringLiteral("javascript:alert(1)"),
     QStringLiteral("ftp://example.org/plan"),
     QStringLiteral("varnelo://buy"),
+    QStringLiteral("x-scheme-handler:run"),
+    QStringLiteral("https:/no-slashes"),
     QStringLiteral("https:///no-host"),
     QStringLiteral("/relative/path"),
 };
