@@ -244,10 +244,15 @@ TEST_F(AppE2E, OneCopyOnlyAndTheRunningCopyTakesRequests)
     EXPECT_EQ(hungStart, 1);
     EXPECT_TRUE(app.lastOutput().contains(QStringLiteral("Varnelo is already running but does not answer.")))
         << app.lastOutput().toStdString();
+    // Running again, the copy serves what waited for it in order (the hung
+    // start's request raises the help window) before it answers this one;
+    // its windows may still take the keyboard after that, so the editor is
+    // brought to the front until it stays there.
+    EXPECT_EQ(app.run({QStringLiteral("settings")}), 0);
 
     auto editor = Subject::editor(QStringLiteral("Note"), noteText);
     ASSERT_TRUE(editor->waitForWindow());
-    ASSERT_TRUE(editor->activate());
+    ASSERT_TRUE(waitFor([&] { return editor->activate(); }, 20000));
     EXPECT_EQ(app.run({QStringLiteral("toggle")}), 0);
     EXPECT_TRUE(waitFor([&] { return app.visibleWindow(QStringLiteral("Varnelo")) != 0; }))
         << "varnelo toggle did not open the panel";
