@@ -100,7 +100,7 @@ Account::Account(Platform &platform)
 std::optional<QUrl> Account::websiteURL(const QString &path)
 {
     const QUrl base(Config::accountURL(), QUrl::StrictMode);
-    if (!base.isValid() || base.scheme().isEmpty() || !base.scheme().startsWith(QLatin1String("http")))
+    if (!WebAddress::isWebPage(base))
         return std::nullopt;
     return appendingPath(base, path);
 }

@@ -155,6 +155,17 @@ protected:
             << describe(app.shownElements()).toStdString();
     }
 
+    // Varnelo against the Gemini stand-in, its settings open on Gemini.
+    void openSettingsOnGemini()
+    {
+        ASSERT_FALSE(gemini.baseURL().isEmpty()) << "the Gemini stand-in did not start";
+        app.setEnvironmentVariable(QStringLiteral("VARNELO_GEMINI_BASE_URL"), gemini.baseURL().toString());
+        ASSERT_TRUE(app.start());
+        ASSERT_EQ(app.run({QStringLiteral("settings")}), 0) << app.lastOutput().toStdString();
+        ASSERT_TRUE(waitFor([&] { return app.visibleWindow(QStringLiteral("AI")) != 0; })) << "no settings window";
+        chooseGemini();
+    }
+
     GeminiServer gemini{reply, apiKey};
     VarneloApp app;
     QProcess keyring;
@@ -162,14 +173,7 @@ protected:
 
 TEST_F(SettingsE2E, GeminiChosenInSettingsAnswersTheCheckAndThePanel)
 {
-    ASSERT_FALSE(gemini.baseURL().isEmpty()) << "the Gemini stand-in did not start";
-    app.setEnvironmentVariable(QStringLiteral("VARNELO_GEMINI_BASE_URL"), gemini.baseURL().toString());
-    ASSERT_TRUE(app.start());
-
-    ASSERT_EQ(app.run({QStringLiteral("settings")}), 0) << app.lastOutput().toStdString();
-    ASSERT_TRUE(waitFor([&] { return app.visibleWindow(QStringLiteral("AI")) != 0; })) << "no settings window";
-
-    chooseGemini();
+    openSettingsOnGemini();
     if (HasFatalFailure())
         return;
     // Without a key the check asks for one.
@@ -212,12 +216,7 @@ TEST_F(SettingsE2E, GeminiChosenInSettingsAnswersTheCheckAndThePanel)
 
 TEST_F(SettingsE2E, AKeptKeyCannotBeReadThroughTheAccessibilityBus)
 {
-    ASSERT_FALSE(gemini.baseURL().isEmpty()) << "the Gemini stand-in did not start";
-    app.setEnvironmentVariable(QStringLiteral("VARNELO_GEMINI_BASE_URL"), gemini.baseURL().toString());
-    ASSERT_TRUE(app.start());
-    ASSERT_EQ(app.run({QStringLiteral("settings")}), 0) << app.lastOutput().toStdString();
-    ASSERT_TRUE(waitFor([&] { return app.visibleWindow(QStringLiteral("AI")) != 0; })) << "no settings window";
-    chooseGemini();
+    openSettingsOnGemini();
     if (HasFatalFailure())
         return;
     Desktop::xdotool({QStringLiteral("key"), QStringLiteral("Tab")});

@@ -4,6 +4,7 @@
 #include "AccountText.h"
 #include "Config.h"
 #include "SettingsView.h"
+#include "WebAddress.h"
 #include "Workspace.h"
 
 HelpViewModel::HelpViewModel(SettingsServices services, QObject *parent)
@@ -28,8 +29,7 @@ QUrl HelpViewModel::guideURL(const QString &accountURL)
     const QUrl url(base + (base.endsWith(QLatin1Char('/')) ? QStringLiteral("guide") : QStringLiteral("/guide")),
                    QUrl::StrictMode);
     // Only a web address of its own is opened; anything else is the product's guide.
-    if (!url.isValid() || url.host().isEmpty()
-        || (url.scheme() != QLatin1String("https") && url.scheme() != QLatin1String("http")))
+    if (!WebAddress::isWebPage(url))
         return QUrl(AccountText::productGuide);
     return url;
 }

@@ -5,6 +5,7 @@
 #include "AccountJob.h"
 #include "AccountText.h"
 #include "Config.h"
+#include "WebAddress.h"
 #include "Workspace.h"
 
 #include <QUrl>
@@ -145,7 +146,7 @@ void SettingsView::openDashboard()
     if (!kept(Config::setAccountURL(m_accountURL)))
         return;
     const QUrl address(Config::accountURL() + QStringLiteral("/dashboard"));
-    if (!address.isValid() || !address.scheme().startsWith(QLatin1String("http")) || !m_services.workspace) {
+    if (!WebAddress::isWebPage(address) || !m_services.workspace) {
         setStatus(QStringLiteral("Enter the Varnelo website address first"));
         return;
     }
