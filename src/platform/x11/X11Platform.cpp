@@ -7,6 +7,7 @@
 #include "QtScreens.h"
 #include "SelectionMemory.h"
 #include "SystemClock.h"
+#include "X11AtspiDesktop.h"
 #include "X11Connection.h"
 #include "X11EventMonitor.h"
 #include "X11WindowHints.h"
@@ -19,8 +20,8 @@
 struct X11Platform::Parts
 {
     explicit Parts(std::unique_ptr<X11Connection> opened)
-        : connection(std::move(opened)), workspace(*connection), events(*connection, workspace),
-          accessibility(workspace, selection), pasteboard(connection.get()), keys(*connection, workspace, selection),
+        : connection(std::move(opened)), workspace(*connection), atspiDesktop(workspace),
+          events(*connection, workspace), accessibility(atspiDesktop, selection), pasteboard(connection.get()), keys(*connection, workspace, selection),
           trust(keys.isAvailable()),
           windowHints(*connection)
     {
@@ -29,6 +30,7 @@ struct X11Platform::Parts
     std::unique_ptr<X11Connection> connection;
     SelectionMemory selection;
     X11Workspace workspace;
+    X11AtspiDesktop atspiDesktop;
     X11EventMonitor events;
     AtspiAccessibility accessibility;
     ClipboardPasteboard pasteboard;

@@ -6,9 +6,9 @@
 
 #include <memory>
 
+class AtspiDesktop;
 class AtspiFocusTracker;
 class SelectionMemory;
-class X11Workspace;
 
 // The accessibility tree of the desktop through AT-SPI 2. The focused element
 // is the focus inside the frontmost application; Varnelo's own windows are
@@ -21,7 +21,7 @@ class AtspiAccessibility : public QObject, public Accessibility
 public:
     static constexpr int callTimeoutMs = 400;
 
-    AtspiAccessibility(X11Workspace &workspace, SelectionMemory &selection, QObject *parent = nullptr);
+    AtspiAccessibility(const AtspiDesktop &desktop, SelectionMemory &selection, QObject *parent = nullptr);
     ~AtspiAccessibility() override;
 
     AXElementPtr systemWide() override { return m_systemWide; }
@@ -31,7 +31,7 @@ public:
     AXElementPtr focusedElement() const;
 
 private:
-    X11Workspace &m_workspace;
+    const AtspiDesktop &m_desktop;
     SelectionMemory &m_selection;
     // Null when the accessibility bus cannot be reached: then nothing is read.
     AtspiFocusTracker *m_focus = nullptr;

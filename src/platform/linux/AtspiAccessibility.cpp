@@ -1,10 +1,9 @@
 #include "AtspiAccessibility.h"
 
+#include "AtspiDesktop.h"
 #include "AtspiElement.h"
-#include "DevicePixels.h"
 #include "AtspiFocusTracker.h"
 #include "SelectionMemory.h"
-#include "X11Workspace.h"
 
 #include <QDBusConnection>
 #include <QDBusMessage>
@@ -87,8 +86,8 @@ bool accessibilityBusReachable()
 
 } // namespace
 
-AtspiAccessibility::AtspiAccessibility(X11Workspace &workspace, SelectionMemory &selection, QObject *parent)
-    : QObject(parent), m_workspace(workspace), m_selection(selection)
+AtspiAccessibility::AtspiAccessibility(const AtspiDesktop &desktop, SelectionMemory &selection, QObject *parent)
+    : QObject(parent), m_desktop(desktop), m_selection(selection)
 {
     if (accessibilityBusReachable() && atspi_init() >= 0) {
         atspi_set_timeout(callTimeoutMs, atspiStartupTimeoutMs);
@@ -101,33 +100,30 @@ AtspiAccessibility::~AtspiAccessibility() = default;
 
 AXElementPtr AtspiAccessibility::focusedElement() const
 {
-    const auto app = m_workspace.frontmostApplication();
-    if (!app || app->processId <= 0 || app->processId == qint32(::getpid()))
+    const AtspiDesktop::Window window = m_desktop.focusedWindow();
+    if (window.pid <= 0 || window.pid == qint32(::getpid()) || !window.mapping)
         return nullptr;
     if (!m_focus)
         return nullptr;
-    AtspiHandle focused = m_focus->focusedIn(app->processId);
+    AtspiHandle focused = m_focus->focusedIn(window.pid);
     // A new look at the focus: a selection remembered in another element
     // no longer belongs to what the user is working on.
     m_selection.keepOnlyFor(focused.get());
     if (!focused)
         return nullptr;
-    return std::make_shared<AtspiElement>(std::move(focused), m_selection, DevicePixels::current());
+    return std::make_shared<AtspiElement>(std::move(focused), m_selection, window.mapping);
 }
 
 AXElementPtr AtspiAccessibility::elementAtPosition(float x, float y)
 {
-    // The position counts logical pixels; the X server and the tree count
-    // device pixels.
-    const DevicePixels pixels = DevicePixels::current();
-    const QPoint root = pixels.toRoot(QPointF(x, y));
-    const int rootX = root.x();
-    const int rootY = root.y();
-    const quint64 window = m_workspace.windowAt(root);
-    const qint32 pid = m_workspace.windowPid(window);
-    if (!m_focus || pid <= 0 || pid == qint32(::getpid()))
+    // The position counts logical pixels; the application counts its own way.
+    const AtspiDesktop::Window window = m_desktop.windowAt(QPointF(x, y));
+    if (!m_focus || window.pid <= 0 || window.pid == qint32(::getpid()) || !window.mapping)
         return nullptr;
-    AtspiHandle app = AtspiFocusTracker::applicationOf(pid);
+    const QPoint reported = window.mapping->toReported(QPointF(x, y));
+    const int reportedX = reported.x();
+    const int reportedY = reported.y();
+    AtspiHandle app = AtspiFocusTracker::applicationOf(window.pid);
     if (!app)
         return nullptr;
 
@@ -135,17 +131,17 @@ AXElementPtr AtspiAccessibility::elementAtPosition(float x, float y)
     const gint windows = atspi_accessible_get_child_count(app.get(), nullptr);
     for (gint index = 0; index < windows && !hit; ++index) {
         AtspiHandle candidate = AtspiHandle::adopt(atspi_accessible_get_child_at_index(app.get(), index, nullptr));
-        if (candidate && contains(candidate.get(), rootX, rootY))
+        if (candidate && contains(candidate.get(), reportedX, reportedY))
             hit = std::move(candidate);
     }
     // The toolkit answers with a direct child only: descend to the deepest.
     for (int depth = 0; hit && depth < maxHitDepth; ++depth) {
-        AtspiHandle child = childAt(hit.get(), rootX, rootY);
+        AtspiHandle child = childAt(hit.get(), reportedX, reportedY);
         if (!child || child.get() == hit.get())
             break;
         hit = std::move(child);
     }
     if (!hit)
         return nullptr;
-    return std::make_shared<AtspiElement>(std::move(hit), m_selection, pixels);
+    return std::make_shared<AtspiElement>(std::move(hit), m_selection, window.mapping);
 }

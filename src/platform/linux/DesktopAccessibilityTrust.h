@@ -6,9 +6,10 @@
 
 class QDBusPendingCallWatcher;
 
-// The permission on an X11 desktop: synthetic keystrokes need the XTest
-// extension, reading other applications needs the accessibility bus to be
-// enabled (org.a11y.Status.IsEnabled on the session bus). Requesting turns the
+// The permission on a Linux desktop: synthetic keystrokes need a way to post
+// them (XTest on X11, the compositor on Wayland), reading other applications
+// needs the accessibility bus to be enabled (org.a11y.Status.IsEnabled on the
+// session bus). Requesting turns the
 // bus on; applications that started while it was off stay unreadable until
 // they are restarted, which `needsApplicationRestart` tells. The bus state is
 // read once at start (with a short timeout), then followed through its

@@ -2,8 +2,10 @@
 
 #include "AXElement.h"
 #include "AtspiHandle.h"
-#include "DevicePixels.h"
 
+#include <memory>
+
+class ScreenMapping;
 class SelectionMemory;
 
 // An object of another application's accessibility tree, answering the
@@ -16,7 +18,7 @@ class SelectionMemory;
 class AtspiElement : public AXElement
 {
 public:
-    AtspiElement(AtspiHandle accessible, SelectionMemory &selection, DevicePixels pixels);
+    AtspiElement(AtspiHandle accessible, SelectionMemory &selection, std::shared_ptr<const ScreenMapping> mapping);
 
     std::optional<AXValue> attribute(const QString &name) const override;
     std::optional<AXValue> parameterizedAttribute(const QString &name, const AXValue &parameter) const override;
@@ -35,5 +37,5 @@ private:
 
     AtspiHandle m_accessible;
     SelectionMemory &m_selection;
-    DevicePixels m_pixels;
+    std::shared_ptr<const ScreenMapping> m_mapping;
 };

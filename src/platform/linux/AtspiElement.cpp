@@ -1,5 +1,7 @@
 #include "AtspiElement.h"
 
+#include "AtspiDesktop.h"
+
 #include "AtspiText.h"
 #include "EmbeddedText.h"
 #include "SelectionMemory.h"
@@ -21,8 +23,8 @@ std::optional<QRectF> takeRect(AtspiRect *rect, GError *error)
 
 } // namespace
 
-AtspiElement::AtspiElement(AtspiHandle accessible, SelectionMemory &selection, DevicePixels pixels)
-    : m_accessible(std::move(accessible)), m_selection(selection), m_pixels(std::move(pixels))
+AtspiElement::AtspiElement(AtspiHandle accessible, SelectionMemory &selection, std::shared_ptr<const ScreenMapping> mapping)
+    : m_accessible(std::move(accessible)), m_selection(selection), m_mapping(std::move(mapping))
 {
 }
 
@@ -144,7 +146,7 @@ std::optional<AXValue> AtspiElement::boundsForRange(const AXTextRange &range) co
     }
     if (!rect)
         return std::nullopt;
-    return AXValue(m_pixels.fromRoot(*rect));
+    return AXValue(m_mapping->toScreen(*rect));
 }
 
 std::optional<QRectF> AtspiElement::extents() const
@@ -156,7 +158,7 @@ std::optional<QRectF> AtspiElement::extents() const
     auto rect = takeRect(atspi_component_get_extents(component, ATSPI_COORD_TYPE_SCREEN, &error), error);
     g_object_unref(component);
     if (rect)
-        rect = m_pixels.fromRoot(*rect);
+        rect = m_mapping->toScreen(*rect);
     return rect;
 }
 
@@ -190,7 +192,7 @@ std::optional<AXValue> AtspiElement::parent() const
     g_clear_error(&error);
     if (!parent)
         return std::nullopt;
-    return AXValue(AXElementPtr(std::make_shared<AtspiElement>(std::move(parent), m_selection, m_pixels)));
+    return AXValue(AXElementPtr(std::make_shared<AtspiElement>(std::move(parent), m_selection, m_mapping)));
 }
 
 std::optional<AXValue> AtspiElement::value() const
