@@ -6,6 +6,7 @@
 #include "InstanceChannel.h"
 #include "InstanceLock.h"
 #include "Platform.h"
+#include "SessionEnvironment.h"
 #include "SecretJob.h"
 #include "Secrets.h"
 #include "SingleInstance.h"
@@ -88,8 +89,9 @@ int runApplication(int &argc, char **argv)
         return reachRunningCopy() ? 0 : copyNotAnswering();
     }
 
-    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "xcb");
+    const QByteArray qtPlatforms = SessionEnvironment::current().qtPlatforms(Platform::waylandBuiltIn());
+    if (!qtPlatforms.isEmpty())
+        qputenv("QT_QPA_PLATFORM", qtPlatforms);
     useSoftwareSceneGraph();
     QApplication app(argc, argv);
     QApplication::setQuitOnLastWindowClosed(false);

@@ -1,5 +1,7 @@
 #include "Application.h"
 #include "CommandLine.h"
+#include "Platform.h"
+#include "SessionEnvironment.h"
 
 #include <QCoreApplication>
 #include <QGuiApplication>
@@ -47,10 +49,11 @@ int main(int argc, char **argv)
 
     std::unique_ptr<QCoreApplication> app;
     if (needsDesktop(argc, argv)) {
-        // Without a reachable X display Qt falls back to drawing nowhere, and
+        // Without a reachable display Qt falls back to drawing nowhere, and
         // the platform then says plainly that the desktop features are off.
-        if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
-            qputenv("QT_QPA_PLATFORM", "xcb;offscreen");
+        const QByteArray qtPlatforms = SessionEnvironment::current().qtPlatforms(Platform::waylandBuiltIn());
+        if (!qtPlatforms.isEmpty())
+            qputenv("QT_QPA_PLATFORM", qtPlatforms + ";offscreen");
         app = std::make_unique<QGuiApplication>(argc, argv);
     } else {
         app = std::make_unique<QCoreApplication>(argc, argv);

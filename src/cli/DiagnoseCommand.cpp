@@ -13,6 +13,7 @@
 #include "Workspace.h"
 
 #include <QDateTime>
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QTimer>
@@ -121,8 +122,16 @@ void DiagnoseCommand::report(bool asJson)
     const bool copyFallback = !focus.selectedText && m_grabber->shouldTryCopy(focus.app);
 
     if (asJson) {
+        QJsonArray capabilities;
+        for (const Capability &capability : session.capabilities)
+            capabilities << QJsonObject{{QStringLiteral("name"), capability.name},
+                                        {QStringLiteral("available"), capability.available},
+                                        {QStringLiteral("detail"), capability.detail}};
         const QJsonObject json{
             {QStringLiteral("session"), session.sessionKind},
+            {QStringLiteral("compositor"), session.compositor.isEmpty() ? QJsonValue(QJsonValue::Null)
+                                                                        : QJsonValue(session.compositor)},
+            {QStringLiteral("capabilities"), capabilities},
             {QStringLiteral("permitted"), session.permitted},
             {QStringLiteral("app"), appJson(focus.app)},
             {QStringLiteral("caretRect"), rectJson(focus.caretRect)},

@@ -16,6 +16,15 @@ std::unique_ptr<Platform> Platform::create()
 #endif
 }
 
+bool Platform::waylandBuiltIn()
+{
+#ifdef VARNELO_WITH_WAYLAND
+    return true;
+#else
+    return false;
+#endif
+}
+
 DesktopTerms Platform::terms() const
 {
     return DesktopTerms::commandKey();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Capability.h"
 #include "DesktopTerms.h"
 
 #include <QString>
@@ -30,6 +31,8 @@ public:
     // a display is available, otherwise a headless one (no events, no
     // permission, an in-process pasteboard). Never null.
     static std::unique_ptr<Platform> create();
+    // Whether this build has a Wayland platform.
+    static bool waylandBuiltIn();
 
     virtual EventMonitor &events() = 0;
     virtual Workspace &workspace() = 0;
@@ -51,6 +54,12 @@ public:
     // Why the desktop features (hotkey, reading the selection, pasting) are
     // off in this session; empty when they are available.
     virtual QString unavailableReason() const { return {}; }
+    // The compositor or window manager the features go through, when that
+    // matters for them ("sway"); empty otherwise.
+    virtual QString compositor() const { return {}; }
+    // Each thing the desktop features need, and whether it works here; empty
+    // where the platform has nothing to say beyond unavailableReason().
+    virtual QList<Capability> capabilities() const { return {}; }
 };
 
 // Provided by the X11 implementation when it is built in: the platform for the

@@ -11,6 +11,8 @@ SessionReport SessionReport::describe(Platform &platform)
     SessionReport report;
     report.sessionKind = platform.sessionKind();
     report.unavailableReason = platform.unavailableReason();
+    report.compositor = platform.compositor();
+    report.capabilities = platform.capabilities();
     report.permitted = platform.trust().isProcessTrusted();
     report.canPostEvents = platform.trust().canPostEvents();
     report.applicationsNeedRestart = platform.trust().applicationsNeedRestart();
@@ -23,8 +25,12 @@ QString SessionReport::toText() const
     const auto yesNo = [](bool value) { return value ? QStringLiteral("yes") : QStringLiteral("no"); };
     QStringList lines;
     lines << QStringLiteral("session: %1").arg(sessionKind);
+    if (!compositor.isEmpty())
+        lines << QStringLiteral("compositor: %1").arg(compositor);
     if (!unavailableReason.isEmpty())
         lines << QStringLiteral("note: %1").arg(unavailableReason);
+    for (const Capability &capability : capabilities)
+        lines << QStringLiteral("%1: %2. %3").arg(capability.name, yesNo(capability.available), capability.detail);
     lines << QStringLiteral("permitted: %1").arg(yesNo(permitted));
     lines << QStringLiteral("synthetic keystrokes: %1").arg(yesNo(canPostEvents));
     if (applicationsNeedRestart)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Capability.h"
 #include "RunningApp.h"
 
 #include <QString>
@@ -18,6 +19,9 @@ struct SessionReport
     QString sessionKind;
     // Why the desktop features are off; empty when they are available.
     QString unavailableReason;
+    // The compositor the features go through; empty when it does not matter.
+    QString compositor;
+    QList<Capability> capabilities;
     bool permitted = false;
     bool canPostEvents = false;
     // Applications started before Varnelo was permitted must be restarted

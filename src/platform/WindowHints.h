@@ -1,5 +1,6 @@
 #pragma once
 
+class QPoint;
 class QWindow;
 
 // What the desktop is told about Varnelo's own windows. The base answers for
@@ -15,6 +16,13 @@ public:
     // window is hidden, before each showing: window managers forget these
     // states when a window is withdrawn.
     virtual void makeFloatingPanel(QWindow &window) { (void)window; }
+    // Puts the top-left corner of `window` at `topLeft`, in logical pixels
+    // from the primary screen's corner. Where the window manager honours
+    // what Qt asks (X11), that is all it takes; a Wayland compositor places
+    // windows itself and must be asked. Call it before or after showing.
+    virtual void moveTo(QWindow &window, const QPoint &topLeft);
+    // Raises the shown `window` and gives it the keyboard.
+    virtual void activate(QWindow &window);
     // Whether partly transparent windows are blended with what is behind them
     // (a compositing manager runs); without it their clear parts show black.
     virtual bool translucencySupported() const { return true; }

@@ -1,4 +1,5 @@
 #include "HeadlessPlatform.h"
+#include "SessionEnvironment.h"
 
 #include "Accessibility.h"
 #include "EventMonitor.h"
@@ -40,4 +41,31 @@ TEST(MemoryPasteboard, HoldsItemsAndCountsChanges)
     EXPECT_EQ(pasteboard.data(0, pasteboard.plainTextType()), std::nullopt);
     EXPECT_EQ(pasteboard.data(5, QStringLiteral("image/png")), std::nullopt);
     EXPECT_EQ(pasteboard.string(), QStringLiteral("two"));
+}
+
+TEST(SessionEnvironment, ChoosesTheQtPlatformForTheSession)
+{
+    struct Case
+    {
+        const char *what;
+        SessionEnvironment environment;
+        bool waylandBuiltIn;
+        QByteArray expected;
+    };
+    const QString wl = QStringLiteral("wayland-1");
+    const QString x = QStringLiteral(":0");
+    const QString sway = QStringLiteral("/run/user/1000/sway-ipc.sock");
+    const QString wayland = QStringLiteral("wayland");
+    const Case cases[] = {
+        {"X11", {QStringLiteral("x11"), {}, x, {}, {}}, true, "xcb"},
+        {"no session type, a display", {{}, {}, x, {}, {}}, true, "xcb"},
+        {"sway", {wayland, wl, {}, sway, {}}, true, "wayland;xcb"},
+        {"sway with XWayland", {wayland, wl, x, sway, {}}, true, "wayland;xcb"},
+        {"sway, no Wayland support built in", {wayland, wl, x, sway, {}}, false, "xcb;wayland"},
+        {"another compositor with XWayland", {wayland, wl, x, {}, {}}, true, "xcb;wayland"},
+        {"another compositor without XWayland", {wayland, wl, {}, {}, {}}, true, "wayland;xcb"},
+        {"the user's choice", {wayland, wl, x, sway, QStringLiteral("xcb")}, true, ""},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(c.environment.qtPlatforms(c.waylandBuiltIn), c.expected) << c.what;
 }

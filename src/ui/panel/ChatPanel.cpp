@@ -68,10 +68,11 @@ void ChatPanel::place(const QRectF &anchor)
     const QPointF origin = panelOrigin(m_platform.screens().screens(), anchor, size);
     const QScreen *primary = QGuiApplication::primaryScreen();
     const QRectF primaryGeometry = primary ? QRectF(primary->geometry()) : QRectF();
-    m_window->setPosition(desktopTopLeft(origin, size, primaryGeometry).toPoint());
     m_presenter->refresh();
+    WindowHints &hints = m_platform.windowHints();
     if (!m_window->isVisible())
-        m_platform.windowHints().makeFloatingPanel(*m_window);
+        hints.makeFloatingPanel(*m_window);
+    hints.moveTo(*m_window, desktopTopLeft(origin, size, primaryGeometry).toPoint());
     m_window->show();
     bringToFront();
 }
@@ -95,8 +96,7 @@ void ChatPanel::bringToFront()
 {
     if (!m_window->isVisible())
         return;
-    m_window->raise();
-    m_window->requestActivate();
+    m_platform.windowHints().activate(*m_window);
 }
 
 void ChatPanel::setPanelHeight(int height)

@@ -1,0 +1,29 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+// What the environment says about the desktop session this process runs in.
+struct SessionEnvironment
+{
+    QString sessionType;    // XDG_SESSION_TYPE
+    QString waylandDisplay; // WAYLAND_DISPLAY
+    QString x11Display;     // DISPLAY
+    QString swaySocket;     // SWAYSOCK
+    QString qtPlatform;     // QT_QPA_PLATFORM
+
+    static SessionEnvironment current();
+
+    bool isWayland() const;
+    // A sway session: Varnelo reaches its windows, taps and placement through
+    // sway's IPC socket.
+    bool isSway() const;
+
+    // The Qt window-system plugins Varnelo's windows use here, first choice
+    // first, as QT_QPA_PLATFORM takes them; empty when the user chose.
+    // Where Varnelo has a Wayland platform for the compositor its windows are
+    // Wayland windows; on other Wayland desktops they stay X11 windows under
+    // XWayland, where the X11 platform reaches other applications, and become
+    // Wayland windows only when there is no XWayland to run on.
+    QByteArray qtPlatforms(bool waylandBuiltIn) const;
+};
