@@ -109,6 +109,13 @@ TEST_F(DataControlE2E, SnapshotOfAnotherClientIsRestoredByteForByte)
     EXPECT_EQ(listedTypes(), original.types());
     for (const QString &type : original.types())
         EXPECT_EQ(pasted(type), original.data(type)) << qPrintable(type);
+
+    // A reader that goes away half-way through does not take Varnelo down
+    // (SIGPIPE) or the source with it.
+    const auto cut = WaylandSession::run(
+        QStringLiteral("sh"), {QStringLiteral("-c"), QStringLiteral("wl-paste -t application/x-varnelo-test | head -c 1")});
+    ASSERT_TRUE(cut.has_value());
+    EXPECT_EQ(pasted(QStringLiteral("application/x-varnelo-test")), original.data(QStringLiteral("application/x-varnelo-test")));
 }
 
 TEST_F(DataControlE2E, OwnChangesCountOnceAndAnotherClientsChangeCounts)

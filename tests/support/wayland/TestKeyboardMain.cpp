@@ -6,15 +6,16 @@
 //   press KEY        KEY goes down (a modifier key changes the modifiers, as
 //                    on a real keyboard)
 //   release KEY      KEY comes up
-//   tap KEY          KEY down and up; a symbol on a shifted level (A, !) is
-//                    typed with that level's modifiers held as state
-//   chord MODS+KEY   KEY down and up with the modifiers held as state, the
-//                    way Varnelo posts its shortcuts: ctrl+v, ctrl+shift+c,
-//                    alt+f, super+Return (ctrl, control, shift, alt, super,
-//                    logo; case does not matter)
-//   type TEXT        the rest of the line, character by character (what the
-//                    US layout can type: ASCII letters, digits, punctuation,
-//                    spaces)
+//   tap KEY          KEY down and up, under the modifiers pressed keys hold; a
+//                    symbol on a shifted level (A, !) is typed with that
+//                    level's modifiers set as state, and none afterwards
+//   chord MODS+KEY   KEY down and up with exactly the modifiers set as state,
+//                    and none afterwards, the way Varnelo posts its shortcuts:
+//                    ctrl+v, ctrl+shift+c, alt+f, super+Return (ctrl, control,
+//                    shift, alt, super, logo; case does not matter)
+//   type TEXT        the rest of the line, each character as tap would type
+//                    it (what the US layout has: ASCII letters, digits,
+//                    punctuation, spaces)
 //   sleep MS         waits MS milliseconds before the next command
 //   quit             ends the program
 //
@@ -113,6 +114,18 @@ private:
         return std::nullopt;
     }
 
+    // A key down and up; only a symbol on a shifted level touches the
+    // modifier state (keys held with press stay in effect otherwise).
+    void tap(const VirtualKeyboard::Stroke &stroke)
+    {
+        if (stroke.modifiers) {
+            m_keyboard.chord(stroke.key, stroke.modifiers);
+            return;
+        }
+        m_keyboard.press(stroke.key);
+        m_keyboard.release(stroke.key);
+    }
+
     void run(const QByteArray &line)
     {
         if (line.isEmpty() || line.startsWith('#'))
@@ -137,7 +150,7 @@ private:
             else if (command == "release")
                 m_keyboard.release(stroke->key);
             else
-                m_keyboard.chord(stroke->key, stroke->modifiers);
+                tap(*stroke);
         } else if (command == "chord") {
             const QList<QByteArray> parts = argument.trimmed().split('+');
             uint32_t modifiers = 0;
@@ -158,7 +171,7 @@ private:
                     complain(line, "a character the US layout cannot type");
                     continue;
                 }
-                m_keyboard.chord(stroke->key, stroke->modifiers);
+                tap(*stroke);
             }
         } else {
             complain(line, "unknown command");
