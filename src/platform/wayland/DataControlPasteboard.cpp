@@ -99,6 +99,8 @@ void DataControlPasteboard::onSelection(void *data, zwlr_data_control_device_v1 
     Offer *next = nullptr;
     if (offer && self->m_incoming && self->m_incoming->proxy == offer)
         std::swap(next, self->m_incoming);
+    else if (offer)
+        zwlr_data_control_offer_v1_destroy(offer); // never introduced: its types are unknown
     self->destroyOffer(self->m_incoming);
     self->m_incoming = nullptr;
     self->destroyOffer(self->m_offer);
@@ -204,7 +206,7 @@ std::optional<QByteArray> DataControlPasteboard::receive(const QString &type) co
 
 void DataControlPasteboard::readSnapshot(std::chrono::milliseconds deadline, QObject *context, SnapshotRead done)
 {
-    if (m_owned || !m_offer) {
+    if (m_owned || !m_offer || m_offer->types.isEmpty()) {
         done(copyAll());
         return;
     }
