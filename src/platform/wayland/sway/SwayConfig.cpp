@@ -97,8 +97,16 @@ QString readFile(const QString &path)
 QStringList expandPattern(const QString &pattern, const QString &folder)
 {
     QStringList paths;
+    QString anchored = pattern;
+    // Relative names (and their wildcards) start from the including file's folder.
+    if (!pattern.startsWith(QLatin1Char('/')) && !pattern.startsWith(QLatin1Char('~'))
+        && !pattern.startsWith(QLatin1Char('$'))) {
+        QString quoted = folder;
+        quoted.replace(QLatin1Char('\''), QLatin1String("'\\''"));
+        anchored = QLatin1Char('\'') + quoted + QLatin1String("'/") + pattern;
+    }
     wordexp_t words{};
-    if (::wordexp(pattern.toLocal8Bit().constData(), &words, WRDE_NOCMD | WRDE_UNDEF) != 0)
+    if (::wordexp(anchored.toLocal8Bit().constData(), &words, WRDE_NOCMD | WRDE_UNDEF) != 0)
         return paths;
     for (size_t index = 0; index < words.we_wordc; ++index) {
         const QString path = QString::fromLocal8Bit(words.we_wordv[index]);
