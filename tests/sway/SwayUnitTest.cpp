@@ -15,6 +15,9 @@
 
 #include <gtest/gtest.h>
 
+#include <future>
+#include <thread>
+
 namespace {
 
 QJsonObject json(const char *text)
@@ -285,8 +288,40 @@ TEST_F(SwayIpcFraming, BadFramesEndTheConnectionAndAreReportedOnce)
     }
 }
 
-TEST_F(SwayIpcFraming, AVanishingPeerIsReportedOnceAndEventsArriveWhole)
+// The subscription waits for its answer, so this peer runs on a thread of
+// its own: it answers the subscription, sends an event in two pieces, then
+// goes away.
+TEST(SwayIpcEvents, EventsArriveWholeAndAVanishingPeerIsReportedOnce)
 {
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("sway.sock"));
+    std::promise<void> listening;
+    std::promise<void> eventSeen;
+    std::thread peer([&] {
+        QLocalServer server;
+        server.listen(path);
+        listening.set_value();
+        QList<QLocalSocket *> connections;
+        while (connections.size() < 2 && server.waitForNewConnection(5000))
+            connections << server.nextPendingConnection();
+        if (connections.size() < 2)
+            return;
+        QLocalSocket *subscriber = connections.last();
+        while (subscriber->bytesAvailable() < SwayIpc::headerSize && subscriber->waitForReadyRead(5000)) {
+        }
+        const QByteArray event = reply(0x80000005u, R"({"change":"run"})");
+        subscriber->write(reply(2, R"({"success":true})") + event.left(9));
+        subscriber->waitForBytesWritten(5000);
+        subscriber->write(event.mid(9));
+        subscriber->waitForBytesWritten(5000);
+        eventSeen.get_future().wait_for(std::chrono::seconds(10));
+        for (QLocalSocket *connection : connections) {
+            connection->abort();
+            delete connection;
+        }
+    });
+    listening.get_future().wait();
+
     SwayIpc ipc(path);
     QSignalSpy lost(&ipc, &SwayIpc::lost);
     QList<QJsonObject> events;
@@ -295,29 +330,17 @@ TEST_F(SwayIpcFraming, AVanishingPeerIsReportedOnceAndEventsArriveWhole)
             events << payload;
     });
     ipc.subscribe({QStringLiteral("binding")});
-    QLocalSocket *requests = accept();
-    QLocalSocket *subscriber = accept();
-    ASSERT_TRUE(requests && subscriber);
-    ASSERT_TRUE(readRequest(subscriber));
-    const QByteArray event = reply(0x80000005u, R"({"change":"run"})");
-    subscriber->write(reply(2, R"({"success":true})") + event.left(9));
-    subscriber->flush();
-    QTest::qWait(20);
-    EXPECT_TRUE(events.isEmpty());
-    subscriber->write(event.mid(9));
-    subscriber->flush();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return events.size() == 1; }, 5000));
+    EXPECT_TRUE(ipc.isConnected());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !events.isEmpty(); }, 5000));
+    eventSeen.set_value();
+    ASSERT_EQ(events.size(), 1);
     EXPECT_EQ(events.first().value(QStringLiteral("change")).toString(), QStringLiteral("run"));
 
-    // Both connections end; one report.
-    server.close();
-    requests->abort();
-    subscriber->abort();
-    EXPECT_TRUE(QTest::qWaitFor([&] { return lost.count() > 0; }, 5000));
+    // Both connections end: one report.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !ipc.isConnected(); }, 5000));
+    peer.join();
     QTest::qWait(20);
     EXPECT_EQ(lost.count(), 1);
-    delete requests;
-    delete subscriber;
 }
 
 } // namespace

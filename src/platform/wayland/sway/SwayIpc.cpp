@@ -10,6 +10,7 @@ namespace {
 
 constexpr char magic[] = "i3-ipc";
 constexpr int magicSize = 6;
+constexpr int subscribeTimeoutMs = 2000;
 
 } // namespace
 
@@ -26,6 +27,7 @@ SwayIpc::SwayIpc(const QString &socketPath, QObject *parent)
     connect(m_requests, &QLocalSocket::errorOccurred, this, &SwayIpc::fail);
     connect(m_requests, &QLocalSocket::connected, this, [this] {
         m_requests->write(m_unsent);
+        m_requests->flush();
         m_unsent.clear();
     });
     if (m_path.isEmpty()) {
@@ -62,9 +64,12 @@ void SwayIpc::request(Message type, const QByteArray &payload, QObject *context,
     }
     m_pending.push_back(std::move(pending));
     const QByteArray message = frame(quint32(type), payload);
-    if (m_requests->state() == QLocalSocket::ConnectedState)
+    if (m_requests->state() == QLocalSocket::ConnectedState) {
         m_requests->write(message);
-    else
+        // Sent now, so sway sees it before anything this process sends later
+        // on another connection.
+        m_requests->flush();
+    } else
         m_unsent += message;
 }
 
@@ -87,10 +92,24 @@ void SwayIpc::subscribe(const QStringList &events)
         openEvents();
     const QByteArray message = frame(quint32(Message::subscribe),
                                      QJsonDocument(QJsonArray::fromStringList(added)).toJson(QJsonDocument::Compact));
-    if (m_events->state() == QLocalSocket::ConnectedState)
-        m_events->write(message);
-    else
-        m_eventsUnsent += message;
+    // Waits for sway to take the subscription, so that whatever happens from
+    // now on is reported.
+    QDeadlineTimer deadline(subscribeTimeoutMs);
+    if (m_events->state() != QLocalSocket::ConnectedState
+        && !m_events->waitForConnected(int(deadline.remainingTime()))) {
+        fail();
+        return;
+    }
+    m_events->write(message);
+    m_events->flush();
+    ++m_subscriptionsUnanswered;
+    while (m_subscriptionsUnanswered > 0 && !m_lost) {
+        if (!m_events->waitForReadyRead(int(deadline.remainingTime()))) {
+            fail();
+            return;
+        }
+        onEventData();
+    }
 }
 
 void SwayIpc::openEvents()
@@ -99,10 +118,6 @@ void SwayIpc::openEvents()
     connect(m_events, &QLocalSocket::readyRead, this, &SwayIpc::onEventData);
     connect(m_events, &QLocalSocket::disconnected, this, &SwayIpc::fail);
     connect(m_events, &QLocalSocket::errorOccurred, this, &SwayIpc::fail);
-    connect(m_events, &QLocalSocket::connected, this, [this] {
-        m_events->write(m_eventsUnsent);
-        m_eventsUnsent.clear();
-    });
     m_events->connectToServer(m_path);
 }
 
@@ -161,9 +176,10 @@ void SwayIpc::onEventData()
             garbage = true;
             return;
         }
-        // The replies to the subscriptions themselves say nothing.
         if (type & 0x80000000u)
             emit event(Event(type), json.object());
+        else if (type == quint32(Message::subscribe) && m_subscriptionsUnanswered > 0)
+            --m_subscriptionsUnanswered;
     });
     if (!framed || garbage)
         fail();
@@ -185,7 +201,6 @@ void SwayIpc::fail()
     if (m_events)
         m_events->abort();
     m_unsent.clear();
-    m_eventsUnsent.clear();
     std::deque<Pending> waiting;
     waiting.swap(m_pending);
     for (Pending &pending : waiting)

@@ -19,9 +19,9 @@ class QLocalSocket;
 // little-endian payload length and message type, then a JSON payload).
 // Requests go over one connection and their replies come back in order, each
 // to the callback given with its request; events come over a second
-// connection that only subscribes. Everything is asynchronous except the
-// `blocking` helpers, which use a third, short-lived connection and never
-// run other callbacks while they wait.
+// connection that only subscribes. Everything is asynchronous except
+// `subscribe` and the `blocking` helpers; these use a third, short-lived
+// connection and never run other callbacks while they wait.
 //
 // When either connection breaks, or sway sends something that is not a
 // message of the protocol, both connections are closed, every waiting
@@ -77,8 +77,10 @@ public:
     void request(Message type, const QByteArray &payload, QObject *context, Reply reply);
     // Runs sway commands; the reply is the array of per-command results.
     void command(const QString &commands, QObject *context = nullptr, Reply reply = {});
-    // Adds event subscriptions ("window", "binding", ...). Events arrive as
-    // `event` signals, in the order sway sent them.
+    // Adds event subscriptions ("window", "binding", ...), waiting (a moment
+    // at most) until sway has taken them. Events arrive as `event` signals,
+    // in the order sway sent them; those of earlier subscriptions may already
+    // arrive while this waits.
     void subscribe(const QStringList &events);
 
     // One request on a connection of its own, waiting at most `timeoutMs`.
@@ -111,7 +113,7 @@ private:
     QLocalSocket *m_requests;
     QLocalSocket *m_events = nullptr;
     QByteArray m_unsent;
-    QByteArray m_eventsUnsent;
+    int m_subscriptionsUnanswered = 0;
     std::deque<Pending> m_pending;
     QStringList m_subscribed;
     bool m_lost = false;

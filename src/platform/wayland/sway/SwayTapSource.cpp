@@ -102,9 +102,9 @@ void SwayTapSource::bind(const QString &configuration)
 {
     const QSet<QString> bound = SwayConfig::releaseBindings(configuration);
     m_userBound.clear();
-    for (const char *key : {"control_l", "control_r"}) {
-        if (bound.contains(QLatin1String(key)))
-            m_userBound << QLatin1String(key);
+    for (const QString &key : {QStringLiteral("Control_L"), QStringLiteral("Control_R")}) {
+        if (bound.contains(key.toLower()))
+            m_userBound << key;
     }
     if (!m_userBound.isEmpty()) {
         setState(State::userBindsControl);
@@ -178,7 +178,7 @@ QString SwayTapSource::status() const
         return QStringLiteral("Your sway configuration binds the release of %1 itself, so Varnelo adds no binding "
                               "and sees no Control taps. Bind `exec varnelo tap` there instead, or remove that "
                               "binding.")
-            .arg(m_userBound.join(QLatin1String(" and ")).replace(QLatin1String("control"), QLatin1String("Control")));
+            .arg(m_userBound.join(QLatin1String(" and ")));
     case State::failed:
         return QStringLiteral("sway did not accept Varnelo's key bindings, or its IPC socket is gone; Control taps "
                               "are not seen.");
