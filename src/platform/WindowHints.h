@@ -1,5 +1,6 @@
 #pragma once
 
+class QPoint;
 class QWindow;
 
 // What the desktop is told about Varnelo's own windows. The base answers for
@@ -15,6 +16,10 @@ public:
     // window is hidden, before each showing: window managers forget these
     // states when a window is withdrawn.
     virtual void makeFloatingPanel(QWindow &window) { (void)window; }
+    // Puts the panel's top-left corner at `topLeft`, in Qt's desktop
+    // coordinates, now or (while it is hidden) when it is next shown. On
+    // Wayland only the compositor can move a window.
+    virtual void movePanel(QWindow &window, const QPoint &topLeft);
     // Whether partly transparent windows are blended with what is behind them
     // (a compositing manager runs); without it their clear parts show black.
     virtual bool translucencySupported() const { return true; }

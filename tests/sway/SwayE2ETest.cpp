@@ -303,11 +303,19 @@ TEST(SwayPlacementE2E, PutsThePanelWhereAskedAndGivesTheKeyboardBack)
     };
 
     for (int showing = 0; showing < 2; ++showing) {
-        panel.setPosition(300, 200);
+        placer.movePanel(panel, QPoint(300, 200));
         placer.makeFloatingPanel(panel);
         panel.show();
-        ASSERT_TRUE(QTest::qWaitFor([&] { return at(300, 200); }, waitMs)) << "showing " << showing;
+        ASSERT_TRUE(QTest::qWaitFor([&] { return at(300, 200); }, waitMs)) << "showing " << showing << " rect "
+            << QJsonDocument(panelNode().value(QStringLiteral("rect")).toObject()).toJson(QJsonDocument::Compact).toStdString()
+            << " Qt's position " << panel.position().x() << "," << panel.position().y();
         const QJsonObject node = panelNode();
+        // The size it had before sway gave it a tile.
+        EXPECT_TRUE(QTest::qWaitFor([&] {
+            const QJsonObject rect = panelNode().value(QStringLiteral("rect")).toObject();
+            return rect.value(QStringLiteral("width")).toInt() == 360 && rect.value(QStringLiteral("height")).toInt() == 240;
+        }, waitMs)) << QJsonDocument(panelNode().value(QStringLiteral("rect")).toObject()).toJson(QJsonDocument::Compact).toStdString()
+                    << " Qt's size " << panel.width() << "x" << panel.height();
         EXPECT_EQ(node.value(QStringLiteral("type")).toString(), QStringLiteral("floating_con"));
         EXPECT_TRUE(node.value(QStringLiteral("sticky")).toBool());
         EXPECT_EQ(node.value(QStringLiteral("border")).toString(), QStringLiteral("none"));
@@ -316,7 +324,7 @@ TEST(SwayPlacementE2E, PutsThePanelWhereAskedAndGivesTheKeyboardBack)
         EXPECT_TRUE(QTest::qWaitFor([&] { return workspace.focusedSurfaceOrigin() == QPointF(300, 200); }, waitMs));
 
         // Moved while shown.
-        placer.move(panel, QPoint(500, 320));
+        placer.movePanel(panel, QPoint(500, 320));
         EXPECT_TRUE(QTest::qWaitFor([&] { return at(500, 320); }, waitMs));
 
         panel.hide();

@@ -68,7 +68,7 @@ void ChatPanel::place(const QRectF &anchor)
     const QPointF origin = panelOrigin(m_platform.screens().screens(), anchor, size);
     const QScreen *primary = QGuiApplication::primaryScreen();
     const QRectF primaryGeometry = primary ? QRectF(primary->geometry()) : QRectF();
-    m_window->setPosition(desktopTopLeft(origin, size, primaryGeometry).toPoint());
+    m_platform.windowHints().movePanel(*m_window, desktopTopLeft(origin, size, primaryGeometry).toPoint());
     m_presenter->refresh();
     if (!m_window->isVisible())
         m_platform.windowHints().makeFloatingPanel(*m_window);

@@ -5,6 +5,10 @@
 
 #include <QObject>
 #include <QPoint>
+#include <QPair>
+#include <QSize>
+
+#include <optional>
 #include <QPointer>
 
 class QWindow;
@@ -13,11 +17,14 @@ class SwayWorkspace;
 // Places Varnelo's panel on sway, where a Wayland client cannot place its own
 // windows. Each time a window made a floating panel appears (sway's "new"
 // window event for a window of this process with the panel's title), it
-// becomes floating and sticky, loses its border, moves so that its top-left
-// corner is at the window's position (Qt's desktop coordinates are sway's
-// layout coordinates) and gets the keyboard; a later change of the window's
-// position moves it again. When it hides while it has the keyboard, the
-// keyboard goes back to the window that had it before the panel appeared.
+// becomes floating and sticky, loses its border, keeps the size the window
+// had before it was shown (it shows with a fixed size, which sway floats at
+// once, so it is never a tile whose size Qt would take), moves so that its top-left corner is where `movePanel` (or,
+// before that, the window's position) put it, and gets the keyboard. sway's
+// layout coordinates are Qt's desktop coordinates. Qt on Wayland forgets a
+// window's position once shown, so the placer keeps it. When the panel hides
+// while it has the keyboard, the keyboard goes back to the window that had it
+// before the panel appeared.
 //
 // The states are given to the one window by command each time, not by a
 // `for_window` rule: sway keeps such rules until it exits, and Varnelo
@@ -35,7 +42,7 @@ public:
 
     // Moves the panel so that its top-left corner is at `topLeft`, at once
     // when it is shown, else when it appears.
-    void move(QWindow &window, const QPoint &topLeft);
+    void movePanel(QWindow &window, const QPoint &topLeft) override;
 
     // The sway container of the shown panel; 0 while it is not shown.
     qint64 panelContainer() const { return m_container; }
@@ -49,11 +56,14 @@ signals:
 private:
     void onEvent(SwayIpc::Event type, const QJsonObject &payload);
     void onVisibleChanged(bool visible);
-    void sendPosition();
+    void restoreLimits();
 
     SwayIpc &m_ipc;
     SwayWorkspace &m_workspace;
     QPointer<QWindow> m_panel;
+    QPoint m_target;
+    QSize m_size;
+    std::optional<QPair<QSize, QSize>> m_limits;
     qint64 m_container = 0;
     qint64 m_source = 0;
     bool m_awaitingMap = false;
