@@ -271,6 +271,10 @@ void AppDelegate::handle(InstanceChannel::Request request)
     case InstanceChannel::Request::settings:
         openSettingsWindow();
         break;
+    case InstanceChannel::Request::tap:
+        // The same path as a tap the platform observes: two make a double tap.
+        m_platform.events().reportTap();
+        break;
     }
 }
 

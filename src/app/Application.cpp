@@ -133,12 +133,12 @@ int runApplication(int &argc, char **argv)
 int runInstanceCommand(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
-    const bool settings = argc > 1 && std::strcmp(argv[1], "settings") == 0;
     if (argc > 2) {
         std::fprintf(stderr, "varnelo: %s takes no arguments; see varnelo --help.\n", argv[1]);
         return 2;
     }
-    const auto request = settings ? InstanceChannel::Request::settings : InstanceChannel::Request::toggle;
+    const auto request = InstanceChannel::requestFromName(QString::fromLocal8Bit(argv[1]))
+                             .value_or(InstanceChannel::Request::toggle);
     if (InstanceChannel::send(request))
         return 0;
     std::fprintf(stderr, "Varnelo is not running. Start it with the command varnelo (without a subcommand), "

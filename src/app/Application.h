@@ -6,7 +6,8 @@
 // exit status.
 int runApplication(int &argc, char **argv);
 
-// "varnelo toggle" and "varnelo settings": asks the running copy for the
-// hotkey action or the settings window. 1 with a sentence on stderr when no
+// "varnelo toggle", "varnelo settings" and "varnelo tap": asks the running
+// copy for the hotkey action or the settings window, or reports a tap of
+// the hotkey key to it. 1 with a sentence on stderr when no
 // copy runs.
 int runInstanceCommand(int argc, char **argv);

@@ -43,13 +43,15 @@ QString InstanceChannel::requestName(Request request)
         return QStringLiteral("toggle");
     case Request::settings:
         return QStringLiteral("settings");
+    case Request::tap:
+        return QStringLiteral("tap");
     }
     return {};
 }
 
 std::optional<InstanceChannel::Request> InstanceChannel::requestFromName(const QString &name)
 {
-    for (Request request : {Request::reopen, Request::toggle, Request::settings}) {
+    for (Request request : {Request::reopen, Request::toggle, Request::settings, Request::tap}) {
         if (requestName(request) == name)
             return request;
     }

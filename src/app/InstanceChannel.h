@@ -12,14 +12,15 @@ class QTimer;
 // The per-user local socket through which another launch of Varnelo talks to
 // the running copy: a second start hands over ("reopen"), and the
 // subcommands "toggle" and "settings" ask for the hotkey action and the
-// settings window. The socket lives in the user's runtime folder, is
+// settings window, and "tap" reports one tap of the hotkey key (for
+// compositors whose key bindings run it). The socket lives in the user's runtime folder, is
 // reachable by the same user only, and a connection from another user is
 // closed unanswered.
 class InstanceChannel : public QObject
 {
     Q_OBJECT
 public:
-    enum class Request { reopen, toggle, settings };
+    enum class Request { reopen, toggle, settings, tap };
     Q_ENUM(Request)
 
     // The socket of the current user.

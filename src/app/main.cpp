@@ -22,7 +22,9 @@ bool needsDesktop(int argc, char **argv)
 // Subcommands that speak to the running copy.
 bool isInstanceCommand(int argc, char **argv)
 {
-    return argc > 1 && (std::strcmp(argv[1], "toggle") == 0 || std::strcmp(argv[1], "settings") == 0);
+    return argc > 1
+        && (std::strcmp(argv[1], "toggle") == 0 || std::strcmp(argv[1], "settings") == 0
+            || std::strcmp(argv[1], "tap") == 0);
 }
 
 // The command line speaks to people in whole sentences of its own; Qt's

@@ -28,4 +28,9 @@ public:
     virtual std::optional<Token> addLocalMonitor(quint64 mask, QObject *context, Handler handler) = 0;
     // Removes a monitor; an unknown token is ignored.
     virtual void removeMonitor(Token token) = 0;
+    // A tap of the hotkey key that the desktop reports in place of the
+    // keyboard (`varnelo tap`, bound to the key in the compositor's own
+    // configuration): delivered like an observed one, as a press and a
+    // release. Platforms that observe the keyboard themselves ignore it.
+    virtual void reportTap() {}
 };

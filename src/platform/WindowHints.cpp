@@ -3,7 +3,7 @@
 #include <QPoint>
 #include <QWindow>
 
-void WindowHints::moveTo(QWindow &window, const QPoint &topLeft)
+void WindowHints::movePanel(QWindow &window, const QPoint &topLeft)
 {
     window.setPosition(topLeft);
 }

@@ -16,11 +16,10 @@ public:
     // window is hidden, before each showing: window managers forget these
     // states when a window is withdrawn.
     virtual void makeFloatingPanel(QWindow &window) { (void)window; }
-    // Puts the top-left corner of `window` at `topLeft`, in logical pixels
-    // from the primary screen's corner. Where the window manager honours
-    // what Qt asks (X11), that is all it takes; a Wayland compositor places
-    // windows itself and must be asked. Call it before or after showing.
-    virtual void moveTo(QWindow &window, const QPoint &topLeft);
+    // Puts the panel's top-left corner at `topLeft`, in Qt's desktop
+    // coordinates, now or (while it is hidden) when it is next shown. On
+    // Wayland only the compositor can move a window.
+    virtual void movePanel(QWindow &window, const QPoint &topLeft);
     // Raises the shown `window` and gives it the keyboard.
     virtual void activate(QWindow &window);
     // Whether partly transparent windows are blended with what is behind them

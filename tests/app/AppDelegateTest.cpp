@@ -268,6 +268,13 @@ TEST_F(AppDelegateTest, ASecondStartOpensHelpAndRequestsFromOtherLaunches)
     ASSERT_TRUE(waitForKey());
     delegate->handle(InstanceChannel::Request::toggle);
     EXPECT_FALSE(panel->isVisible());
+
+    // Reported taps go the way of observed ones: one is no double tap, two are.
+    delegate->handle(InstanceChannel::Request::tap);
+    EXPECT_FALSE(panel->isVisible());
+    platform.clock().advance(0.1);
+    delegate->handle(InstanceChannel::Request::tap);
+    EXPECT_TRUE(panel->isVisible());
 }
 
 TEST_F(AppDelegateTest, TheModelsCallbacksReachTheCoordinator)

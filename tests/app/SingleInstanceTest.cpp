@@ -120,7 +120,7 @@ TEST(InstanceChannel, CarriesEveryRequestToTheRunningCopy)
 
     QSignalSpy requests(&channel, &InstanceChannel::requested);
     for (auto request : {InstanceChannel::Request::reopen, InstanceChannel::Request::toggle,
-                         InstanceChannel::Request::settings}) {
+                         InstanceChannel::Request::settings, InstanceChannel::Request::tap}) {
         requests.clear();
         EXPECT_TRUE(sendFromElsewhere(request, path));
         ASSERT_TRUE(requests.count() == 1 || requests.wait(5000));

@@ -72,7 +72,7 @@ void ChatPanel::place(const QRectF &anchor)
     WindowHints &hints = m_platform.windowHints();
     if (!m_window->isVisible())
         hints.makeFloatingPanel(*m_window);
-    hints.moveTo(*m_window, desktopTopLeft(origin, size, primaryGeometry).toPoint());
+    hints.movePanel(*m_window, desktopTopLeft(origin, size, primaryGeometry).toPoint());
     m_window->show();
     bringToFront();
 }

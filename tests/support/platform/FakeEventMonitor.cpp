@@ -41,6 +41,12 @@ void FakeEventMonitor::post(const InputEvent &event, bool toOwnWindow)
     }
 }
 
+void FakeEventMonitor::reportTap()
+{
+    post(InputEvent::flagsChanged(KeyCode::leftCommand, ModifierFlag::command));
+    post(InputEvent::flagsChanged(KeyCode::leftCommand, 0));
+}
+
 int FakeEventMonitor::globalMonitorCount(quint64 mask) const
 {
     return int(std::count_if(m_monitors.cbegin(), m_monitors.cend(),

@@ -14,6 +14,9 @@ public:
     std::optional<Token> addGlobalMonitor(quint64 mask, QObject *context, Handler handler) override;
     std::optional<Token> addLocalMonitor(quint64 mask, QObject *context, Handler handler) override;
     void removeMonitor(Token token) override;
+    // Delivers a Control press and release, as a platform that takes reported
+    // taps does.
+    void reportTap() override;
 
     // Delivers an event that goes to another application (global monitors)
     // or to one of Varnelo's windows (local monitors).
