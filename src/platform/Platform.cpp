@@ -1,10 +1,23 @@
 #include "Platform.h"
 
 #include "HeadlessPlatform.h"
+#include "SessionEnvironment.h"
 #include "WindowHints.h"
 
 std::unique_ptr<Platform> Platform::create()
 {
+#ifdef VARNELO_WITH_WAYLAND
+    if (SessionEnvironment::current().isSway()) {
+        if (auto sway = createSwayPlatform())
+            return sway;
+        // Varnelo's windows may still run on X11 under XWayland.
+# ifdef VARNELO_WITH_X11
+        if (auto x11 = createX11Platform())
+            return x11;
+# endif
+        return std::make_unique<HeadlessPlatform>(swayUnavailableReason());
+    }
+#endif
 #ifdef VARNELO_WITH_X11
     if (auto x11 = createX11Platform())
         return x11;

@@ -67,3 +67,8 @@ public:
 // says why, as a sentence for the user.
 std::unique_ptr<Platform> createX11Platform();
 QString x11UnavailableReason();
+
+// Provided by the Wayland implementation when it is built in: the platform
+// for the current sway session, or null; then swayUnavailableReason() says why.
+std::unique_ptr<Platform> createSwayPlatform();
+QString swayUnavailableReason();

@@ -1,5 +1,7 @@
 #include "XTestKeySender.h"
 
+#include "TerminalEmulators.h"
+
 #include "InputEvent.h"
 #include "KeyMapping.h"
 #include "SelectionMemory.h"
@@ -27,23 +29,6 @@ XTestKeySender::XTestKeySender(X11Connection &connection, X11Workspace &workspac
     int major = 0;
     int minor = 0;
     m_available = XTestQueryExtension(m_connection.display(), &event, &error, &major, &minor);
-}
-
-bool XTestKeySender::isTerminal(const QString &instance, const QString &className)
-{
-    static const QSet<QString> terminals = {
-        QStringLiteral("xterm"),          QStringLiteral("uxterm"),         QStringLiteral("urxvt"),
-        QStringLiteral("rxvt"),           QStringLiteral("gnome-terminal"), QStringLiteral("gnome-terminal-server"),
-        QStringLiteral("konsole"),        QStringLiteral("xfce4-terminal"), QStringLiteral("mate-terminal"),
-        QStringLiteral("lxterminal"),     QStringLiteral("qterminal"),      QStringLiteral("terminator"),
-        QStringLiteral("tilix"),          QStringLiteral("alacritty"),      QStringLiteral("kitty"),
-        QStringLiteral("wezterm"),        QStringLiteral("org.wezfurlong.wezterm"), QStringLiteral("st"),
-        QStringLiteral("st-256color"),    QStringLiteral("sakura"),         QStringLiteral("terminology"),
-        QStringLiteral("guake"),          QStringLiteral("tilda"),          QStringLiteral("yakuake"),
-        QStringLiteral("foot"),           QStringLiteral("cool-retro-term"), QStringLiteral("kgx"),
-        QStringLiteral("org.gnome.console"), QStringLiteral("org.gnome.terminal"), QStringLiteral("ptyxis"),
-    };
-    return terminals.contains(instance.toLower()) || terminals.contains(className.toLower());
 }
 
 void XTestKeySender::postChord(quint16 keyCode, quint64 flags)
@@ -74,7 +59,7 @@ void XTestKeySender::type(quint16 keyCode, quint64 flags)
     const bool clipboardChord = (keyCode == KeyCode::v || keyCode == KeyCode::c)
         && (flags & (ModifierFlag::command | ModifierFlag::shift | ModifierFlag::option | ModifierFlag::control))
             == ModifierFlag::command;
-    if (clipboardChord && isTerminal(instance, className))
+    if (clipboardChord && (TerminalEmulators::isTerminal(instance) || TerminalEmulators::isTerminal(className)))
         flags |= ModifierFlag::shift;
     if (keyCode == KeyCode::v && clipboardChord)
         m_selection.reselectIn(m_workspace.windowPid(target));

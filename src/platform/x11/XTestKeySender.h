@@ -24,8 +24,6 @@ public:
     bool isAvailable() const { return m_available; }
     void postChord(quint16 keyCode, quint64 flags) override;
 
-    // Whether a window class belongs to a terminal emulator.
-    static bool isTerminal(const QString &instance, const QString &className);
 
 private:
     void post(quint16 keyCode, quint64 flags, int attemptsLeft);

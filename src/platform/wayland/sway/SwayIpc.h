@@ -52,6 +52,7 @@ public:
         binding = 0x80000005,
         shutdown = 0x80000006,
         tick = 0x80000007,
+        input = 0x80000015,
     };
     Q_ENUM(Event)
 

@@ -271,6 +271,10 @@ std::optional<EventMonitor::Token> SwayTapSource::add(bool global, quint64 mask,
         return std::nullopt;
     const Token token = m_nextToken++;
     m_monitors.append({token, global, mask, context, std::move(handler)});
+    // The bindings go into sway only for a program that watches the keys
+    // (the tray application), never for a command that just looks around.
+    if (mask & (EventMask::keyDown | EventMask::flagsChanged))
+        start();
     return token;
 }
 
