@@ -17,6 +17,15 @@ std::unique_ptr<Platform> Platform::create()
 # endif
         return std::make_unique<HeadlessPlatform>(swayUnavailableReason());
     }
+    if (SessionEnvironment::current().isKWin()) {
+        if (auto kwin = createKWinPlatform())
+            return kwin;
+# ifdef VARNELO_WITH_X11
+        if (auto x11 = createX11Platform())
+            return x11;
+# endif
+        return std::make_unique<HeadlessPlatform>(kwinUnavailableReason());
+    }
 #endif
 #ifdef VARNELO_WITH_X11
     if (auto x11 = createX11Platform())

@@ -55,7 +55,7 @@ public:
     // off in this session; empty when they are available.
     virtual QString unavailableReason() const { return {}; }
     // The compositor or window manager the features go through, when that
-    // matters for them ("sway"); empty otherwise.
+    // matters for them ("sway", "kwin"); empty otherwise.
     virtual QString compositor() const { return {}; }
     // Each thing the desktop features need, and whether it works here; empty
     // where the platform has nothing to say beyond unavailableReason().
@@ -72,3 +72,6 @@ QString x11UnavailableReason();
 // for the current sway session, or null; then swayUnavailableReason() says why.
 std::unique_ptr<Platform> createSwayPlatform();
 QString swayUnavailableReason();
+// The same for the current Plasma session on KWin.
+std::unique_ptr<Platform> createKWinPlatform();
+QString kwinUnavailableReason();

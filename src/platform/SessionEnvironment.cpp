@@ -1,10 +1,13 @@
 #include "SessionEnvironment.h"
 
+#include <QStringList>
+
 SessionEnvironment SessionEnvironment::current()
 {
     return {qEnvironmentVariable("XDG_SESSION_TYPE"), qEnvironmentVariable("WAYLAND_DISPLAY"),
             qEnvironmentVariable("DISPLAY"), qEnvironmentVariable("SWAYSOCK"),
-            qEnvironmentVariable("QT_QPA_PLATFORM")};
+            qEnvironmentVariable("QT_QPA_PLATFORM"), qEnvironmentVariable("XDG_CURRENT_DESKTOP"),
+            qEnvironmentVariable("KDE_FULL_SESSION")};
 }
 
 bool SessionEnvironment::isWayland() const
@@ -17,13 +20,21 @@ bool SessionEnvironment::isSway() const
     return isWayland() && !swaySocket.isEmpty();
 }
 
+bool SessionEnvironment::isKWin() const
+{
+    // XDG_CURRENT_DESKTOP is a colon-separated list ("KDE", "KDE:Plasma").
+    const bool plasma = currentDesktop.split(QLatin1Char(':')).contains(QLatin1String("KDE"), Qt::CaseInsensitive)
+        || !kdeFullSession.isEmpty();
+    return plasma && !waylandDisplay.isEmpty() && !isSway();
+}
+
 QByteArray SessionEnvironment::qtPlatforms(bool waylandBuiltIn) const
 {
     if (!qtPlatform.isEmpty())
         return {};
     if (!isWayland())
         return "xcb";
-    if (isSway() && waylandBuiltIn)
+    if ((isSway() || isKWin()) && waylandBuiltIn)
         return "wayland;xcb";
     if (!x11Display.isEmpty())
         return "xcb;wayland";

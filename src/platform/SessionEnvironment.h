@@ -11,6 +11,8 @@ struct SessionEnvironment
     QString x11Display;     // DISPLAY
     QString swaySocket;     // SWAYSOCK
     QString qtPlatform;     // QT_QPA_PLATFORM
+    QString currentDesktop; // XDG_CURRENT_DESKTOP
+    QString kdeFullSession; // KDE_FULL_SESSION
 
     static SessionEnvironment current();
 
@@ -18,6 +20,9 @@ struct SessionEnvironment
     // A sway session: Varnelo reaches its windows, taps and placement through
     // sway's IPC socket.
     bool isSway() const;
+    // A Plasma session on KWin's Wayland display: Varnelo reaches its
+    // windows, taps and placement through KWin's D-Bus interfaces and scripts.
+    bool isKWin() const;
 
     // The Qt window-system plugins Varnelo's windows use here, first choice
     // first, as QT_QPA_PLATFORM takes them; empty when the user chose.

@@ -65,6 +65,10 @@ TEST(SessionEnvironment, ChoosesTheQtPlatformForTheSession)
         {"another compositor with XWayland", {wayland, wl, x, {}, {}}, true, "xcb;wayland"},
         {"another compositor without XWayland", {wayland, wl, {}, {}, {}}, true, "wayland;xcb"},
         {"the user's choice", {wayland, wl, x, sway, QStringLiteral("xcb")}, true, ""},
+        {"Plasma", {wayland, wl, x, {}, {}, QStringLiteral("KDE")}, true, "wayland;xcb"},
+        {"Plasma, named by KDE_FULL_SESSION", {{}, wl, x, {}, {}, {}, QStringLiteral("true")}, true, "wayland;xcb"},
+        {"Plasma, no Wayland support built in", {wayland, wl, x, {}, {}, QStringLiteral("KDE")}, false, "xcb;wayland"},
+        {"Plasma on X11", {QStringLiteral("x11"), {}, x, {}, {}, QStringLiteral("KDE")}, true, "xcb"},
     };
     for (const Case &c : cases)
         EXPECT_EQ(c.environment.qtPlatforms(c.waylandBuiltIn), c.expected) << c.what;

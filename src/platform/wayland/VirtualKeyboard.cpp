@@ -2,6 +2,7 @@
 
 #include "WaylandConnection.h"
 
+#include "fake-input-client-protocol.h"
 #include "virtual-keyboard-unstable-v1-client-protocol.h"
 
 #include <QDebug>
@@ -13,6 +14,7 @@
 #include <cstring>
 #include <ctime>
 #include <fcntl.h>
+#include <linux/input-event-codes.h>
 #include <sys/mman.h>
 #include <unistd.h>
 
@@ -66,6 +68,13 @@ VirtualKeyboard::VirtualKeyboard(WaylandConnection &connection) : m_connection(c
     m_alt = modifierMask(XKB_MOD_NAME_ALT);
     m_super = modifierMask(XKB_MOD_NAME_LOGO);
 
+    if (!connection.virtualKeyboardManager() && connection.fakeInput()) {
+        m_fakeInput = connection.fakeInput();
+        org_kde_kwin_fake_input_authenticate(m_fakeInput, "Varnelo",
+                                             "Pastes rewritten text into the application you write in");
+        m_connection.flush();
+        return;
+    }
     if (!connection.virtualKeyboardManager() || !connection.seat())
         return;
     char *text = xkb_keymap_get_as_string(m_keymap, XKB_KEYMAP_FORMAT_TEXT_V1);
@@ -135,8 +144,24 @@ std::optional<VirtualKeyboard::Stroke> VirtualKeyboard::strokeFor(uint32_t keysy
     return std::nullopt;
 }
 
+QList<uint32_t> VirtualKeyboard::modifierKeys(uint32_t modifiers) const
+{
+    QList<uint32_t> keys;
+    const std::pair<uint32_t, uint32_t> table[] = {
+        {m_control, KEY_LEFTCTRL}, {m_shift, KEY_LEFTSHIFT}, {m_alt, KEY_LEFTALT}, {m_super, KEY_LEFTMETA}};
+    for (const auto &[mask, key] : table) {
+        if (mask && (modifiers & mask))
+            keys << key;
+    }
+    return keys;
+}
+
 void VirtualKeyboard::sendKey(uint32_t key, uint32_t state)
 {
+    if (m_fakeInput) {
+        org_kde_kwin_fake_input_keyboard_key(m_fakeInput, key, state);
+        return;
+    }
     if (!m_keyboard)
         return;
     zwp_virtual_keyboard_v1_key(m_keyboard, milliseconds(), key, state);
@@ -164,6 +189,17 @@ void VirtualKeyboard::setModifiers(uint32_t depressed)
 
 void VirtualKeyboard::chord(uint32_t key, uint32_t modifiers)
 {
+    if (m_fakeInput) {
+        const QList<uint32_t> held = modifierKeys(modifiers);
+        for (const uint32_t modifier : held)
+            sendKey(modifier, WL_KEYBOARD_KEY_STATE_PRESSED);
+        sendKey(key, WL_KEYBOARD_KEY_STATE_PRESSED);
+        sendKey(key, WL_KEYBOARD_KEY_STATE_RELEASED);
+        for (auto it = held.crbegin(); it != held.crend(); ++it)
+            sendKey(*it, WL_KEYBOARD_KEY_STATE_RELEASED);
+        m_connection.flush();
+        return;
+    }
     if (!m_keyboard)
         return;
     // The modifier state goes with each key event: the compositor hands the

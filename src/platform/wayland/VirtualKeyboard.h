@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QList>
+
 #include <cstdint>
 #include <optional>
 
@@ -7,6 +9,7 @@ class WaylandConnection;
 struct xkb_context;
 struct xkb_keymap;
 struct zwp_virtual_keyboard_v1;
+struct org_kde_kwin_fake_input;
 
 // A keyboard of Varnelo's own in the compositor's seat, through the
 // virtual-keyboard protocol. It has one fixed keymap (evdev rules, pc105, US
@@ -14,6 +17,11 @@ struct zwp_virtual_keyboard_v1;
 // object, whatever layout the user types with: applications are sent a new
 // keymap whenever the seat's keyboard changes, and GTK 3 stops recognising
 // shortcuts when that happens with every keystroke.
+//
+// KWin gives the virtual-keyboard protocol only to input methods; there the
+// keys go through KDE's fake input instead, which has no keymap of its own
+// (the seat's keymap applies, US assumed for the lookups here) and no
+// modifier state: modifiers are modifier keys held down around the key.
 //
 // Keys are evdev key codes (KEY_V is 47). Events reach whichever client has
 // the keyboard focus; requests are flushed as they are made.
@@ -27,7 +35,9 @@ public:
     VirtualKeyboard &operator=(const VirtualKeyboard &) = delete;
 
     // Whether the compositor gave Varnelo a keyboard with this keymap.
-    bool isAvailable() const { return m_keyboard != nullptr; }
+    bool isAvailable() const { return m_keyboard != nullptr || m_fakeInput != nullptr; }
+    // Whether the keys go through KDE's fake input.
+    bool isFakeInput() const { return m_fakeInput != nullptr; }
 
     // Hands the same keymap to the compositor again. sway gives every
     // keyboard, virtual ones included, the keymap of its configuration when
@@ -57,20 +67,26 @@ public:
     // modifier key changes, as for a real keyboard.
     void press(uint32_t key);
     void release(uint32_t key);
-    // Sets the modifiers held down, as a mask of the keymap's modifiers.
+    // Sets the modifiers held down, as a mask of the keymap's modifiers
+    // (nothing through fake input).
     void setModifiers(uint32_t depressed);
     // `key` down and up with exactly `modifiers` held (as modifier state, not
     // as modifier keys, so that no binding on a modifier key goes off), then
-    // no modifiers.
+    // no modifiers. Through fake input the left modifier keys go down before
+    // the key and up after it; a modifier-only shortcut does not go off for
+    // a modifier pressed together with another key.
     void chord(uint32_t key, uint32_t modifiers);
 
 private:
     void sendKey(uint32_t key, uint32_t state);
+    // The evdev keys of the left modifier keys in `modifiers`.
+    QList<uint32_t> modifierKeys(uint32_t modifiers) const;
 
     WaylandConnection &m_connection;
     xkb_context *m_context = nullptr;
     xkb_keymap *m_keymap = nullptr;
     zwp_virtual_keyboard_v1 *m_keyboard = nullptr;
+    org_kde_kwin_fake_input *m_fakeInput = nullptr;
     int m_keymapFile = -1;
     uint32_t m_keymapSize = 0;
     uint32_t m_control = 0;

@@ -1,5 +1,6 @@
 #include "WaylandConnection.h"
 
+#include "fake-input-client-protocol.h"
 #include "virtual-keyboard-unstable-v1-client-protocol.h"
 #include "wlr-data-control-unstable-v1-client-protocol.h"
 
@@ -65,6 +66,9 @@ WaylandConnection::~WaylandConnection()
 {
     if (m_virtualKeyboard)
         zwp_virtual_keyboard_manager_v1_destroy(m_virtualKeyboard);
+    // Version 4 has no destructor request: only the proxy goes.
+    if (m_fakeInput)
+        org_kde_kwin_fake_input_destroy(m_fakeInput);
     if (m_dataControl)
         zwlr_data_control_manager_v1_destroy(m_dataControl);
     if (m_seat)
@@ -89,6 +93,10 @@ void WaylandConnection::onGlobal(void *data, wl_registry *registry, uint32_t nam
     } else if (id == zwp_virtual_keyboard_manager_v1_interface.name && !self->m_virtualKeyboard) {
         self->m_virtualKeyboard = static_cast<zwp_virtual_keyboard_manager_v1 *>(
             wl_registry_bind(registry, name, &zwp_virtual_keyboard_manager_v1_interface, 1));
+    } else if (id == org_kde_kwin_fake_input_interface.name && !self->m_fakeInput && version >= 4) {
+        // Keys came with version 4.
+        self->m_fakeInput = static_cast<org_kde_kwin_fake_input *>(
+            wl_registry_bind(registry, name, &org_kde_kwin_fake_input_interface, 4));
     }
 }
 
@@ -109,7 +117,7 @@ QStringList WaylandConnection::missingGlobals() const
         missing << QString::fromLatin1(wl_seat_interface.name);
     if (!m_dataControl)
         missing << QString::fromLatin1(zwlr_data_control_manager_v1_interface.name);
-    if (!m_virtualKeyboard)
+    if (!m_virtualKeyboard && !m_fakeInput)
         missing << QString::fromLatin1(zwp_virtual_keyboard_manager_v1_interface.name);
     return missing;
 }

@@ -11,11 +11,13 @@ struct wl_registry;
 struct wl_seat;
 struct zwlr_data_control_manager_v1;
 struct zwp_virtual_keyboard_manager_v1;
+struct org_kde_kwin_fake_input;
 class QSocketNotifier;
 
 // Varnelo's own connection to the Wayland compositor, beside Qt's: the
 // globals Varnelo needs (the seat, the data-control manager for the clipboard
-// and the virtual-keyboard manager for synthetic keystrokes) are bound here,
+// and, for synthetic keystrokes, the virtual-keyboard manager or, on KWin,
+// which gives that only to input methods, KDE's fake input) are bound here,
 // and Qt's connection cannot give them out. Events are read when the socket
 // has data and dispatched on the main thread; requests go out whenever the
 // event loop is about to sleep (and at once with flush()).
@@ -35,10 +37,12 @@ public:
     wl_seat *seat() const { return m_seat; }
     zwlr_data_control_manager_v1 *dataControlManager() const { return m_dataControl; }
     zwp_virtual_keyboard_manager_v1 *virtualKeyboardManager() const { return m_virtualKeyboard; }
+    org_kde_kwin_fake_input *fakeInput() const { return m_fakeInput; }
 
     // The interfaces Varnelo needs that this compositor does not offer
     // ("wl_seat", "zwlr_data_control_manager_v1",
-    // "zwp_virtual_keyboard_manager_v1"), in that order.
+    // "zwp_virtual_keyboard_manager_v1"), in that order. Fake input stands
+    // in for the virtual keyboard.
     QStringList missingGlobals() const;
 
     // Whether the connection has failed (the compositor went away or ended it
@@ -74,6 +78,7 @@ private:
     uint32_t m_seatName = 0;
     zwlr_data_control_manager_v1 *m_dataControl = nullptr;
     zwp_virtual_keyboard_manager_v1 *m_virtualKeyboard = nullptr;
+    org_kde_kwin_fake_input *m_fakeInput = nullptr;
     QSocketNotifier *m_readable = nullptr;
     QSocketNotifier *m_writable = nullptr;
     bool m_brokenReported = false;
