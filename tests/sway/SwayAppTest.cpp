@@ -10,6 +10,7 @@
 #include "SwayIpc.h"
 #include "SwayWorkspace.h"
 #include "WaylandConnection.h"
+#include "VarneloUnderTest.h"
 #include "WaylandSession.h"
 
 #include <QDir>
@@ -26,125 +27,12 @@
 #include <chrono>
 
 using namespace std::chrono_literals;
+using namespace VarneloUnderTest;
 
 namespace {
 
-const QString reply = QStringLiteral("Dear team, I will be there tomorrow.");
 const QString sentence = QStringLiteral("ami kal ashbo");
 const QString noteText = sentence + QStringLiteral("\nSecond line of the note\n");
-
-bool waitFor(const std::function<bool()> &condition, int timeoutMs = 10000)
-{
-    return QTest::qWaitFor(condition, timeoutMs);
-}
-
-void stop(QProcess &process)
-{
-    if (process.state() == QProcess::NotRunning)
-        return;
-    process.terminate();
-    if (!process.waitForFinished(5000)) {
-        process.kill();
-        process.waitForFinished(3000);
-    }
-}
-
-// The loopback stand-in for an Ollama server, streaming `reply` word by word.
-class ModelServer
-{
-public:
-    ModelServer()
-    {
-        m_process.start(QStringLiteral(VARNELO_E2E_MODEL_SERVER),
-                        {QStringLiteral("--ollama-port"), QStringLiteral("0"), QStringLiteral("--reply"), reply,
-                         QStringLiteral("--piece-delay-ms"), QStringLiteral("40"), QStringLiteral("--lifetime"),
-                         QStringLiteral("120")});
-        if (m_process.waitForReadyRead(10000))
-            m_url = QString::fromUtf8(m_process.readLine()).trimmed().section(QLatin1Char(' '), -1);
-    }
-    ~ModelServer() { stop(m_process); }
-    QString url() const { return m_url; }
-
-private:
-    QProcess m_process;
-    QString m_url;
-};
-
-// Varnelo with settings and runtime folders of its own, on the session's
-// Wayland display and sway socket.
-class Varnelo
-{
-public:
-    Varnelo()
-    {
-        for (const char *folder : {"config", "data", "cache", "state", "runtime"})
-            QDir().mkpath(m_dir.filePath(QString::fromLatin1(folder)));
-        QFile::setPermissions(m_dir.filePath(QStringLiteral("runtime")),
-                              QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
-        m_environment = QProcessEnvironment::systemEnvironment();
-        // The display socket lies in the session's runtime folder, not in Varnelo's.
-        m_environment.insert(QStringLiteral("WAYLAND_DISPLAY"),
-                             QDir(qEnvironmentVariable("XDG_RUNTIME_DIR")).filePath(qEnvironmentVariable("WAYLAND_DISPLAY")));
-        m_environment.insert(QStringLiteral("XDG_CONFIG_HOME"), m_dir.filePath(QStringLiteral("config")));
-        m_environment.insert(QStringLiteral("XDG_DATA_HOME"), m_dir.filePath(QStringLiteral("data")));
-        m_environment.insert(QStringLiteral("XDG_CACHE_HOME"), m_dir.filePath(QStringLiteral("cache")));
-        m_environment.insert(QStringLiteral("XDG_STATE_HOME"), m_dir.filePath(QStringLiteral("state")));
-        m_environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), m_dir.filePath(QStringLiteral("runtime")));
-        m_environment.remove(QStringLiteral("QT_QPA_PLATFORM"));
-        m_process.setProcessChannelMode(QProcess::ForwardedChannels);
-    }
-    ~Varnelo() { stop(m_process); }
-
-    // Runs `varnelo ARGUMENTS` to its end; its output, or nothing when it failed.
-    std::optional<QByteArray> run(const QStringList &arguments)
-    {
-        QProcess process;
-        process.setProcessEnvironment(m_environment);
-        process.start(QStringLiteral(VARNELO_EXECUTABLE), arguments);
-        if (!waitFor([&] { return process.state() == QProcess::NotRunning; }, 15000)) {
-            stop(process);
-            return std::nullopt;
-        }
-        if (process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0)
-            return std::nullopt;
-        return process.readAllStandardOutput();
-    }
-
-    QJsonObject diagnose()
-    {
-        const auto output = run({QStringLiteral("diagnose"), QStringLiteral("--json")});
-        return output ? QJsonDocument::fromJson(*output).object() : QJsonObject();
-    }
-
-    // Starts the tray application; true once it listens for other launches.
-    bool start()
-    {
-        m_process.setProcessEnvironment(m_environment);
-        m_process.start(QStringLiteral(VARNELO_EXECUTABLE), {});
-        if (!m_process.waitForStarted(5000))
-            return false;
-        const QString socket = m_dir.filePath(QStringLiteral("runtime/varnelo.socket"));
-        return waitFor([&] {
-            QLocalSocket probe;
-            probe.connectToServer(socket);
-            return m_process.state() != QProcess::Running || probe.waitForConnected(200);
-        }, 15000) && m_process.state() == QProcess::Running;
-    }
-
-    qint32 pid() const { return qint32(m_process.processId()); }
-    void terminate() { m_process.terminate(); }
-    int waitForExit()
-    {
-        if (!waitFor([&] { return m_process.state() == QProcess::NotRunning; }))
-            return -1;
-        return m_process.exitStatus() == QProcess::NormalExit ? m_process.exitCode() : -1;
-    }
-
-private:
-    QTemporaryDir m_dir;
-    QProcessEnvironment m_environment;
-    QProcess m_process;
-};
 
 // The visible view of process `pid` in sway's tree; empty when there is none.
 QJsonObject viewOf(const SwayIpc &ipc, qint64 pid)
@@ -170,16 +58,6 @@ void screenshot(const QString &name)
 {
     WaylandSession::run(QStringLiteral("grim"),
                         {QDir(qEnvironmentVariable("VARNELO_E2E_OUTPUT")).filePath(name + QStringLiteral(".png"))});
-}
-
-PasteboardItem usersClipboard()
-{
-    QByteArray binary;
-    for (int i = 0; i < 4096; ++i)
-        binary.append(char(i * 7 % 256));
-    return PasteboardItem{{QStringLiteral("text/plain"), QByteArray("The user's words")},
-                          {QStringLiteral("text/html"), QByteArray("<b>The user's</b> words")},
-                          {QStringLiteral("application/x-varnelo-test"), binary}};
 }
 
 class SwayAppE2E : public ::testing::Test

@@ -58,7 +58,8 @@ const setActive = (w) => { if (workspace.activeWindow !== undefined) workspace.a
 const windows = () => workspace.windowList ? workspace.windowList() : workspace.clientList();
 const rect = (r) => [r.x, r.y, r.width, r.height];
 const describe = (w) => ({ id: String(w.internalId), pid: w.pid, resourceClass: String(w.resourceClass),
-                           caption: String(w.caption), frame: rect(w.frameGeometry), buffer: rect(w.bufferGeometry) });
+                           caption: String(w.caption), frame: rect(w.frameGeometry), buffer: rect(w.bufferGeometry),
+                           keepAbove: !!w.keepAbove });
 const send = (kind, payload) => { payload.kind = kind; callDBus(service, path, iface, "report", JSON.stringify(payload)); };
 const find = (id) => windows().find((w) => String(w.internalId) === id);
 let watched = null;
@@ -75,6 +76,9 @@ function reportActive() {
 }
 function reportWindows(gone) {
     send("windows", { windows: windows().filter((w) => w !== gone && (w.normalWindow || w.dialog)).map(describe) });
+}
+function watchGeometry(w) {
+    w.frameGeometryChanged.connect(() => reportWindows(null));
 }
 function watchOwn(w) {
     if (w.pid !== ownPid)
@@ -115,9 +119,9 @@ function poll() {
     });
 }
 signalOf("windowActivated", "clientActivated").connect(reportActive);
-signalOf("windowAdded", "clientAdded").connect((w) => { watchOwn(w); reportWindows(null); });
+signalOf("windowAdded", "clientAdded").connect((w) => { watchOwn(w); watchGeometry(w); reportWindows(null); });
 signalOf("windowRemoved", "clientRemoved").connect((w) => { if (w === watched) watched = null; reportWindows(w); });
-windows().forEach(watchOwn);
+windows().forEach((w) => { watchOwn(w); watchGeometry(w); });
 reportWindows(null);
 reportActive();
 poll();

@@ -21,12 +21,13 @@ class QTemporaryFile;
 //
 //   {"kind": "active", "window": W or null}    the active window changed,
 //                                              or moved, or changed its size
-//   {"kind": "windows", "windows": [W...]}     the windows, after one came or went
+//   {"kind": "windows", "windows": [W...]}     the windows, after one came,
+//                                              went, moved or changed its size
 //   {"kind": "own", "window": W}               a window of this process
 //                                              appeared or changed its caption
 //
 // where W is {"id", "pid", "resourceClass", "caption", "frame": [x, y, w, h],
-// "buffer": [x, y, w, h]} in KWin's logical desktop coordinates (Qt's desktop
+// "buffer": [x, y, w, h], "keepAbove"} in KWin's logical desktop coordinates (Qt's desktop
 // coordinates on Wayland). "buffer" is the window's surface, from whose corner
 // toolkits measure what they report over the accessibility bus.
 //

@@ -1,0 +1,202 @@
+// Varnelo on KWin as a person meets it: the tray application running in a
+// Plasma session (a headless KWin), a selection in Mousepad (GTK 3 on
+// Wayland), a double tap of Control, the panel next to the caret, a streamed
+// result, and Ctrl+Return putting it in place of the selection with the
+// user's clipboard (three types, one of them binary) coming back; and the
+// user's kwinrc just as it was once Varnelo quit. Keys come from the
+// session's test keyboard (fake input); windows are watched through a KWin
+// script bridge of the test's own.
+#include "ChatPanel.h"
+#include "DataControlPasteboard.h"
+#include "KWinBridge.h"
+#include "KWinConfigText.h"
+#include "KWinTapSource.h"
+#include "KWinWorkspace.h"
+#include "PanelPlacement.h"
+#include "VarneloUnderTest.h"
+#include "WaylandConnection.h"
+#include "WaylandSession.h"
+
+#include <QDBusConnection>
+#include <QDBusMessage>
+#include <QDir>
+#include <QFile>
+#include <QJsonArray>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+
+using namespace std::chrono_literals;
+using namespace VarneloUnderTest;
+
+namespace {
+
+const QString sentence = QStringLiteral("ami kal ashbo");
+const QString noteText = sentence + QStringLiteral("\nSecond line of the note\n");
+// A kwinrc of the user's own: Meta opens nothing, the group Varnelo adds to
+// is there, and the last line has no line break.
+const QByteArray usersKwinrc = "[ModifierOnlyShortcuts]\nMeta=\n\n[Windows]\nFocusPolicy=ClickToFocus";
+
+std::optional<QString> whyUnavailable()
+{
+    if (QStandardPaths::findExecutable(QStringLiteral("kwin_wayland")).isEmpty())
+        return QStringLiteral("kwin_wayland is not installed");
+    if (!qEnvironmentVariableIsSet("VARNELO_E2E_SESSION") || qEnvironmentVariable("XDG_CURRENT_DESKTOP") != QLatin1String("KDE"))
+        return QStringLiteral("not inside tests/e2e/run-kwin-session");
+    return std::nullopt;
+}
+
+QString kwinrcPath()
+{
+    return QDir(QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation)).filePath(QStringLiteral("kwinrc"));
+}
+
+std::optional<QByteArray> kwinrc()
+{
+    QFile file(kwinrcPath());
+    if (!file.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    return file.readAll();
+}
+
+class KWinAppE2E : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        if (const auto why = whyUnavailable())
+            GTEST_SKIP() << why->toStdString();
+        ASSERT_FALSE(server.url().isEmpty()) << "the model server did not start";
+        ASSERT_TRUE(varnelo.run({QStringLiteral("config"), QStringLiteral("set"), QStringLiteral("ollamaURL"),
+                                 server.url()}));
+        ASSERT_TRUE(bridge.start()) << "KWin did not run the test's script";
+    }
+
+    void TearDown() override { stop(mousepad); }
+
+    // The window of process `pid` as KWin last reported it; empty when it has none.
+    QJsonObject windowOf(qint64 pid) const
+    {
+        for (const QJsonValue &window : bridge.windows()) {
+            if (window.toObject().value(QStringLiteral("pid")).toInteger() == pid)
+                return window.toObject();
+        }
+        return {};
+    }
+
+    bool isActive(qint64 pid) const
+    {
+        return bridge.activeWindow().value(QStringLiteral("pid")).toInteger() == pid;
+    }
+
+    // Mousepad with the note open and its first line selected.
+    bool openMousepad()
+    {
+        QFile note(notes.filePath(QStringLiteral("note.txt")));
+        if (!note.open(QIODevice::WriteOnly) || note.write(noteText.toUtf8()) < 0)
+            return false;
+        note.close();
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("GDK_BACKEND"), QStringLiteral("wayland"));
+        mousepad.setProcessEnvironment(environment);
+        mousepad.start(QStringLiteral("mousepad"), {note.fileName()});
+        if (!waitFor([&] { return isActive(mousepad.processId()); }, 15000))
+            return false;
+        QTest::qWait(500);
+        return WaylandSession::keyboard("chord ctrl+Home") && WaylandSession::keyboard("chord shift+End");
+    }
+
+    QString mousepadText()
+    {
+        WaylandSession::keyboard("chord ctrl+a");
+        QTest::qWait(200);
+        return varnelo.diagnose().value(QStringLiteral("selectedText")).toString();
+    }
+
+    ModelServer server;
+    // Varnelo edits the session's kwinrc, so it shares the session's configuration folder.
+    Varnelo varnelo{false};
+    KWinBridge bridge;
+    QTemporaryDir notes;
+    QProcess mousepad;
+};
+
+TEST_F(KWinAppE2E, RewritesTheSelectionInMousepadGivesTheClipboardBackAndLeavesKwinrcAsItWas)
+{
+    QFile rc(kwinrcPath());
+    ASSERT_TRUE(rc.open(QIODevice::WriteOnly) && rc.write(usersKwinrc) == usersKwinrc.size());
+    rc.close();
+
+    auto userConnection = WaylandConnection::open();
+    ASSERT_TRUE(userConnection);
+    DataControlPasteboard user(*userConnection);
+    user.clearContents();
+    user.writeItems({usersClipboard()});
+
+    ASSERT_TRUE(openMousepad()) << "Mousepad did not become the active window";
+    const QJsonObject before = varnelo.diagnose();
+    EXPECT_EQ(before.value(QStringLiteral("compositor")).toString(), QStringLiteral("kwin"));
+    EXPECT_EQ(before.value(QStringLiteral("selectedText")).toString(), sentence);
+    EXPECT_TRUE(before.value(QStringLiteral("selectionEditable")).toBool());
+    const QJsonObject caret = before.value(QStringLiteral("caretRect")).toObject();
+    const QRectF anchor(caret.value(QStringLiteral("x")).toDouble(), caret.value(QStringLiteral("y")).toDouble(),
+                        caret.value(QStringLiteral("width")).toDouble(), caret.value(QStringLiteral("height")).toDouble());
+    // The caret rectangle counts from the bottom-left corner of the 1280×800 screen.
+    const QRectF editor = KWinWorkspace::rectOf(windowOf(mousepad.processId()), "frame");
+    const double caretTop = 800 - anchor.bottom();
+    EXPECT_TRUE(editor.contains(QPointF(anchor.x(), caretTop))) << caretTop;
+    EXPECT_LT(caretTop - editor.top(), 80) << "the first line lies below Mousepad's menu bar";
+
+    ASSERT_TRUE(varnelo.start());
+    // While Varnelo runs, a lone Control press calls it.
+    EXPECT_TRUE(waitFor([] {
+        const auto text = kwinrc();
+        return text && KWinConfigText::entry(*text, QStringLiteral("ModifierOnlyShortcuts"), QStringLiteral("Control"))
+            == QString::fromLatin1(KWinTapSource::value);
+    })) << "Varnelo added nothing to kwinrc";
+
+    QJsonObject panel;
+    ASSERT_TRUE(waitFor([&] {
+        WaylandSession::keyboard("tap Control_L");
+        WaylandSession::keyboard("sleep 120");
+        WaylandSession::keyboard("tap Control_L");
+        return waitFor([&] { return !(panel = windowOf(varnelo.pid())).isEmpty(); }, 2000);
+    }, 15000)) << "no panel after the double tap";
+    const QRectF screen(0, 0, 1280, 800);
+    const QSizeF size(ChatPanel::width, ChatPanel::heightFor(false));
+    const QPointF expected = desktopTopLeft(panelOrigin({ScreenFrame{screen, screen}}, anchor, size), size, screen);
+    EXPECT_TRUE(waitFor([&] {
+        panel = windowOf(varnelo.pid());
+        return (KWinWorkspace::rectOf(panel, "frame").topLeft() - expected).manhattanLength() <= 4;
+    })) << "panel at " << KWinWorkspace::rectOf(panel, "frame").x() << "," << KWinWorkspace::rectOf(panel, "frame").y()
+        << ", expected " << expected.x() << "," << expected.y();
+    EXPECT_TRUE(panel.value(QStringLiteral("keepAbove")).toBool()) << "the panel is not kept above Mousepad";
+    EXPECT_TRUE(waitFor([&] { return isActive(varnelo.pid()); })) << "the keyboard is not in the panel";
+
+    WaylandSession::keyboard("type please");
+    WaylandSession::keyboard("tap Return");
+    QTest::qWait(3000); // the answer streams in and its reveal ends
+    WaylandSession::keyboard("chord ctrl+Return");
+    ASSERT_TRUE(waitFor([&] { return windowOf(varnelo.pid()).isEmpty(); })) << "the panel stayed open";
+    EXPECT_TRUE(waitFor([&] { return isActive(mousepad.processId()); })) << "the keyboard did not go back to Mousepad";
+
+    const auto holdsUsersClipboard = [&] {
+        std::optional<std::optional<QList<PasteboardItem>>> read;
+        user.readSnapshot(2s, nullptr, [&](std::optional<QList<PasteboardItem>> items) { read = items; });
+        waitFor([&] { return read.has_value(); }, 3000);
+        return read && *read && **read == QList<PasteboardItem>{usersClipboard()};
+    };
+    EXPECT_TRUE(waitFor(holdsUsersClipboard, 8000)) << "the clipboard did not come back";
+    // Mousepad keeps the file's last line break out of its text.
+    EXPECT_EQ(mousepadText().toStdString(), (reply + QStringLiteral("\nSecond line of the note")).toStdString());
+
+    varnelo.terminate();
+    EXPECT_EQ(varnelo.waitForExit(), 0);
+    EXPECT_EQ(kwinrc(), std::optional<QByteArray>(usersKwinrc)) << "kwinrc changed";
+}
+
+} // namespace

@@ -1,0 +1,69 @@
+#pragma once
+
+#include "PasteboardItem.h"
+
+#include <QByteArray>
+#include <QJsonObject>
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QString>
+#include <QStringList>
+#include <QTemporaryDir>
+
+#include <functional>
+#include <optional>
+
+// What the end-to-end tests of Varnelo in a Wayland session share: the tray
+// application and its commands run as programs of their own
+// (VARNELO_EXECUTABLE), a loopback model server (VARNELO_E2E_MODEL_SERVER)
+// streaming `reply`, and the user's clipboard of three types.
+namespace VarneloUnderTest {
+
+extern const QString reply;
+
+bool waitFor(const std::function<bool()> &condition, int timeoutMs = 10000);
+void stop(QProcess &process);
+
+// The loopback stand-in for an Ollama server, streaming `reply` word by word.
+class ModelServer
+{
+public:
+    ModelServer();
+    ~ModelServer();
+    QString url() const { return m_url; }
+
+private:
+    QProcess m_process;
+    QString m_url;
+};
+
+// Varnelo with data, cache, state and runtime folders of its own, on the
+// session's Wayland display; with `ownConfig`, its configuration folder is
+// its own too, else it is the session's (where the compositor's own
+// configuration, which Varnelo may change, lies).
+class Varnelo
+{
+public:
+    explicit Varnelo(bool ownConfig = true);
+    ~Varnelo();
+
+    // Runs `varnelo ARGUMENTS` to its end; its output, or nothing when it failed.
+    std::optional<QByteArray> run(const QStringList &arguments);
+    QJsonObject diagnose();
+    // Starts the tray application; true once it listens for other launches.
+    bool start();
+    qint32 pid() const { return qint32(m_process.processId()); }
+    void terminate() { m_process.terminate(); }
+    // The exit code, or -1 after a crash or when it did not end.
+    int waitForExit();
+
+private:
+    QTemporaryDir m_dir;
+    QProcessEnvironment m_environment;
+    QProcess m_process;
+};
+
+// The user's clipboard: plain text, HTML and 4 KiB of binary data.
+PasteboardItem usersClipboard();
+
+} // namespace VarneloUnderTest
