@@ -37,9 +37,10 @@ namespace {
 
 const QString sentence = QStringLiteral("ami kal ashbo");
 const QString noteText = sentence + QStringLiteral("\nSecond line of the note\n");
-// A kwinrc of the user's own: Meta opens nothing, the group Varnelo adds to
-// is there, and the last line has no line break.
-const QByteArray usersKwinrc = "[ModifierOnlyShortcuts]\nMeta=\n\n[Windows]\nFocusPolicy=ClickToFocus";
+// What the user has in kwinrc besides KWin's own entries: Meta opens
+// nothing, the group Varnelo adds to is there, and the last line has no line
+// break.
+const QByteArray usersEntries = "\n[ModifierOnlyShortcuts]\nMeta=";
 
 std::optional<QString> whyUnavailable()
 {
@@ -127,6 +128,9 @@ protected:
 
 TEST_F(KWinAppE2E, RewritesTheSelectionInMousepadGivesTheClipboardBackAndLeavesKwinrcAsItWas)
 {
+    // KWin keeps its desktops and tiles in kwinrc, and would make new ones
+    // without them: the user's entries go after KWin's.
+    const QByteArray usersKwinrc = kwinrc().value_or(QByteArray()) + usersEntries;
     QFile rc(kwinrcPath());
     ASSERT_TRUE(rc.open(QIODevice::WriteOnly) && rc.write(usersKwinrc) == usersKwinrc.size());
     rc.close();

@@ -69,6 +69,8 @@ Varnelo::~Varnelo()
 std::optional<QByteArray> Varnelo::run(const QStringList &arguments)
 {
     QProcess process;
+    // What goes wrong shows in the test's log.
+    process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     process.setProcessEnvironment(m_environment);
     process.start(QStringLiteral(VARNELO_EXECUTABLE), arguments);
     if (!waitFor([&] { return process.state() == QProcess::NotRunning; }, 15000)) {

@@ -3,7 +3,9 @@
 #include "KWinConfigText.h"
 
 #include <QDBusConnectionInterface>
+#include <QDBusError>
 #include <QDBusMessage>
+#include <QDebug>
 #include <QDir>
 #include <QFile>
 #include <QSaveFile>
@@ -52,6 +54,8 @@ void KWinTapSource::start()
     }
     if (!m_bus.registerObject(QStringLiteral("/Taps"), this, QDBusConnection::ExportScriptableSlots)
         || !m_bus.registerService(QString::fromLatin1(service))) {
+        qWarning().noquote() << QStringLiteral("Control taps: the session bus refused %1 (%2).")
+                                    .arg(QString::fromLatin1(service), m_bus.lastError().message());
         m_bus.unregisterObject(QStringLiteral("/Taps"));
         m_state = State::failed;
         return;
@@ -67,6 +71,7 @@ void KWinTapSource::start()
         m_original = before;
         m_written = KWinConfigText::withEntry(before.value_or(QByteArray()), groupName, keyName, ours);
         if (!writeConfig(m_written)) {
+            qWarning().noquote() << QStringLiteral("Control taps: %1 could not be written.").arg(m_path);
             m_bus.unregisterService(QString::fromLatin1(service));
             m_bus.unregisterObject(QStringLiteral("/Taps"));
             m_state = State::failed;
