@@ -219,13 +219,54 @@ protected:
         return varnelo.diagnose().value(QStringLiteral("selectedText")).toString();
     }
 
+    // Varnelo running with the keyboard in `pid`'s window.
+    bool startAndFocus(qint64 pid)
+    {
+        return varnelo.start() && ipc.blockingCommand(QStringLiteral("[pid=%1] focus").arg(pid));
+    }
+
+    void doubleTapControl()
+    {
+        WaylandSession::keyboard("tap Control_L");
+        WaylandSession::keyboard("sleep 120");
+        WaylandSession::keyboard("tap Control_L");
+    }
+
+    // The panel's view after a double tap of Control. Varnelo adds its key
+    // bindings to sway a moment after it starts, so the taps are repeated
+    // until the panel comes; empty when it never does.
+    QJsonObject openPanelByDoubleTap()
+    {
+        QJsonObject panel;
+        waitFor([&] {
+            doubleTapControl();
+            return !(panel = waitForPanel(2000)).isEmpty();
+        }, 15000);
+        return panel;
+    }
+
+    // The panel's view once it is on screen; empty when it did not come.
+    QJsonObject waitForPanel(int timeoutMs = 5000)
+    {
+        QJsonObject panel;
+        waitFor([&] { return !(panel = viewOf(ipc, varnelo.pid())).isEmpty(); }, timeoutMs);
+        return panel;
+    }
+
+    bool focused(qint64 pid) { return viewOf(ipc, pid).value(QStringLiteral("focused")).toBool(); }
+
     ModelServer server;
     Varnelo varnelo;
     SwayIpc ipc;
     QTemporaryDir notes;
     QProcess mousepad;
+    QProcess editor;
 
-    void TearDown() override { stop(mousepad); }
+    void TearDown() override
+    {
+        stop(mousepad);
+        stop(editor);
+    }
 };
 
 TEST_F(SwayAppE2E, RewritesTheSelectionInMousepadAndGivesTheClipboardBack)
@@ -257,13 +298,8 @@ TEST_F(SwayAppE2E, RewritesTheSelectionInMousepadAndGivesTheClipboardBack)
     screenshot(QStringLiteral("sway-app-1-started"));
 
     // Two taps, as sway's Control release bindings see them.
-    QJsonObject panel;
-    ASSERT_TRUE(waitFor([&] {
-        WaylandSession::keyboard("tap Control_L");
-        WaylandSession::keyboard("sleep 120");
-        WaylandSession::keyboard("tap Control_L");
-        return waitFor([&] { return !(panel = viewOf(ipc, varnelo.pid())).isEmpty(); }, 2000);
-    }, 15000)) << "no panel after the double tap";
+    QJsonObject panel = openPanelByDoubleTap();
+    ASSERT_FALSE(panel.isEmpty()) << "no panel after the double tap";
     // Next to the caret, as on every desktop, floating above Mousepad.
     const QRectF screen(0, 0, 1280, 800);
     const QSizeF size(ChatPanel::width, ChatPanel::heightFor(false));
@@ -303,6 +339,60 @@ TEST_F(SwayAppE2E, RewritesTheSelectionInMousepadAndGivesTheClipboardBack)
 
     varnelo.terminate();
     EXPECT_EQ(varnelo.waitForExit(), 0);
+}
+
+TEST_F(SwayAppE2E, ChordsOpenNothingEscapeClosesAndToggleOpens)
+{
+    ASSERT_TRUE(openMousepad());
+    ASSERT_TRUE(startAndFocus(mousepad.processId()));
+    ASSERT_FALSE(openPanelByDoubleTap().isEmpty()) << "no panel after the double tap";
+    WaylandSession::keyboard("tap Escape");
+    ASSERT_TRUE(waitFor([&] { return viewOf(ipc, varnelo.pid()).isEmpty(); })) << "Escape left the panel open";
+
+    // Shortcuts typed quickly are no taps: Control goes down and up around
+    // another key, or together with another modifier.
+    for (const char *command : {"press Control_L", "tap c", "release Control_L", "press Control_L", "tap c",
+                                "release Control_L", "press Shift_L", "press Control_L", "release Control_L",
+                                "release Shift_L", "press Control_R", "tap Home", "release Control_R"})
+        WaylandSession::keyboard(command);
+    EXPECT_TRUE(waitForPanel(1500).isEmpty()) << "a shortcut opened the panel";
+    EXPECT_TRUE(waitFor([&] { return focused(mousepad.processId()); })) << "the keyboard did not go back to Mousepad";
+
+    // `varnelo toggle` opens the panel for the window in front and closes it again.
+    ASSERT_TRUE(varnelo.run({QStringLiteral("toggle")}));
+    EXPECT_FALSE(waitForPanel().isEmpty()) << "toggle opened no panel";
+    ASSERT_TRUE(varnelo.run({QStringLiteral("toggle")}));
+    EXPECT_TRUE(waitFor([&] { return viewOf(ipc, varnelo.pid()).isEmpty(); })) << "toggle left the panel open";
+}
+
+TEST_F(SwayAppE2E, AReadOnlySelectionInAQtWindowOpensReplyMode)
+{
+    const QString message = QStringLiteral("Can you send the report by Friday?");
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("wayland"));
+    environment.insert(QStringLiteral("QT_LINUX_ACCESSIBILITY_ALWAYS_ON"), QStringLiteral("1"));
+    editor.setProcessEnvironment(environment);
+    editor.start(QStringLiteral(VARNELO_E2E_EDITOR),
+                 {QStringLiteral("--title"), QStringLiteral("Message"), QStringLiteral("--text"), message,
+                  QStringLiteral("--select"), QStringLiteral("0,%1").arg(message.size()),
+                  QStringLiteral("--read-only")});
+    ASSERT_TRUE(waitFor([&] { return !viewOf(ipc, editor.processId()).isEmpty(); }, 15000));
+    QTest::qWait(500);
+
+    const QJsonObject read = varnelo.diagnose();
+    EXPECT_EQ(read.value(QStringLiteral("selectedText")).toString(), message);
+    EXPECT_FALSE(read.value(QStringLiteral("selectionEditable")).toBool(true));
+
+    ASSERT_TRUE(startAndFocus(editor.processId()));
+    QJsonObject panel = openPanelByDoubleTap();
+    ASSERT_FALSE(panel.isEmpty()) << "no panel after the double tap";
+    // Reply mode shows the message above the reply: the taller panel.
+    EXPECT_TRUE(waitFor([&] {
+        panel = viewOf(ipc, varnelo.pid());
+        return rectOf(panel).height() == ChatPanel::heightFor(true);
+    })) << "panel height " << rectOf(panel).height();
+    QTest::qWait(300);
+    screenshot(QStringLiteral("sway-app-5-reply"));
 }
 
 } // namespace
