@@ -130,14 +130,6 @@ private:
     Display *m_display;
 };
 
-struct Run
-{
-    qint64 idleKiB = -1;
-    qint64 shownKiB = -1;
-    std::vector<double> latenciesMs;
-    QMap<QString, qint64> idleSwitches;
-};
-
 Run measure(const QString &backend, int idleSeconds, int rounds, const QString &editorPath, Display_ &display)
 {
     Run run;
@@ -210,30 +202,6 @@ Run measure(const QString &backend, int idleSeconds, int rounds, const QString &
     }
     run.shownKiB = std::max(run.shownKiB, residentKiB(pid));
     return run;
-}
-
-void report(const char *label, const Run &run)
-{
-    std::printf("%s\n", label);
-    std::printf("  resident memory, idle with the panel created: %.1f MB\n", double(run.idleKiB) / 1024.0);
-    std::printf("  resident memory after the panel was shown:    %.1f MB\n", double(run.shownKiB) / 1024.0);
-    if (!run.idleSwitches.isEmpty()) {
-        qint64 total = 0;
-        for (qint64 count : run.idleSwitches)
-            total += count;
-        std::printf("  wake-ups (context switches) while idle: %lld in all\n", static_cast<long long>(total));
-        for (auto it = run.idleSwitches.cbegin(); it != run.idleSwitches.cend(); ++it) {
-            if (it.value() > 0)
-                std::printf("    %-28s %lld\n", qPrintable(it.key()), static_cast<long long>(it.value()));
-        }
-    }
-    if (!run.latenciesMs.empty()) {
-        std::vector<double> sorted = run.latenciesMs;
-        std::sort(sorted.begin(), sorted.end());
-        std::printf("  second tap released -> panel's first frame: median %.1f ms, min %.1f ms, max %.1f ms "
-                    "(%zu rounds)\n",
-                    sorted[sorted.size() / 2], sorted.front(), sorted.back(), sorted.size());
-    }
 }
 
 } // namespace

@@ -7,6 +7,7 @@
 #include <QTemporaryDir>
 
 #include <functional>
+#include <vector>
 
 // What the application benchmarks share: a program started with folders of
 // its own, and what the kernel counts of a running process.
@@ -29,5 +30,17 @@ qint64 residentKiB(qint64 pid);
 QMap<QString, qint64> switches(qint64 pid);
 // Polls `condition` every `stepMs` until it holds (true) or `timeoutMs` passes.
 bool waitUntil(const std::function<bool()> &condition, int timeoutMs, int stepMs = 1);
+
+// What one measured run of the application gave.
+struct Run
+{
+    qint64 idleKiB = -1;
+    qint64 shownKiB = -1;
+    std::vector<double> latenciesMs;
+    QMap<QString, qint64> idleSwitches;
+};
+
+// Prints a run under `label`.
+void report(const char *label, const Run &run);
 
 } // namespace BenchProcess

@@ -50,14 +50,6 @@ void pause(int ms)
     waitFor([] { return false; }, ms);
 }
 
-struct Run
-{
-    qint64 idleKiB = -1;
-    qint64 shownKiB = -1;
-    std::vector<double> latenciesMs;
-    QMap<QString, qint64> idleSwitches;
-};
-
 Run measure(int idleSeconds, int rounds, SwayIpc &ipc, VirtualKeyboard &keyboard)
 {
     Run run;
@@ -144,30 +136,6 @@ Run measure(int idleSeconds, int rounds, SwayIpc &ipc, VirtualKeyboard &keyboard
     return run;
 }
 
-void report(const Run &run)
-{
-    std::printf("sway, Qt Quick software renderer (Varnelo's default):\n");
-    std::printf("  resident memory, idle with the panel created: %.1f MB\n", double(run.idleKiB) / 1024.0);
-    std::printf("  resident memory after the panel was shown:    %.1f MB\n", double(run.shownKiB) / 1024.0);
-    if (!run.idleSwitches.isEmpty()) {
-        qint64 total = 0;
-        for (qint64 count : run.idleSwitches)
-            total += count;
-        std::printf("  wake-ups (context switches) while idle: %lld in all\n", static_cast<long long>(total));
-        for (auto it = run.idleSwitches.cbegin(); it != run.idleSwitches.cend(); ++it) {
-            if (it.value() > 0)
-                std::printf("    %-28s %lld\n", qPrintable(it.key()), static_cast<long long>(it.value()));
-        }
-    }
-    if (!run.latenciesMs.empty()) {
-        std::vector<double> sorted = run.latenciesMs;
-        std::sort(sorted.begin(), sorted.end());
-        std::printf("  second tap released -> panel's first frame: median %.1f ms, min %.1f ms, max %.1f ms "
-                    "(%zu rounds)\n",
-                    sorted[sorted.size() / 2], sorted.front(), sorted.back(), sorted.size());
-    }
-}
-
 } // namespace
 
 int main(int argc, char **argv)
@@ -197,6 +165,6 @@ int main(int argc, char **argv)
         return 1;
     }
     const Run run = measure(parser.value(idle).toInt(), parser.value(rounds).toInt(), ipc, keyboard);
-    report(run);
+    report("sway, Qt Quick software renderer (Varnelo's default):", run);
     return run.latenciesMs.empty() ? 1 : 0;
 }
