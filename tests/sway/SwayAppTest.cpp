@@ -172,6 +172,16 @@ void screenshot(const QString &name)
                         {QDir(qEnvironmentVariable("VARNELO_E2E_OUTPUT")).filePath(name + QStringLiteral(".png"))});
 }
 
+// A Qt application's environment as a Wayland client with its
+// accessibility tree on.
+QProcessEnvironment qtWaylandEnvironment()
+{
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("wayland"));
+    environment.insert(QStringLiteral("QT_LINUX_ACCESSIBILITY_ALWAYS_ON"), QStringLiteral("1"));
+    return environment;
+}
+
 PasteboardItem usersClipboard()
 {
     QByteArray binary;
@@ -269,7 +279,45 @@ protected:
     }
 };
 
-TEST_F(SwayAppE2E, RewritesTheSelectionInMousepadAndGivesTheClipboardBack)
+struct EditorCase
+{
+    const char *name;
+    bool mousepad;
+};
+
+// The whole flow in Mousepad (GTK 3) and in the project's own Qt editor, both
+// Wayland clients.
+class SwayEditorsE2E : public SwayAppE2E, public ::testing::WithParamInterface<EditorCase>
+{
+protected:
+    // The editor with the note open and its first line selected.
+    bool openEditor()
+    {
+        if (GetParam().mousepad)
+            return openMousepad();
+        editor.setProcessEnvironment(qtWaylandEnvironment());
+        editor.start(QStringLiteral(VARNELO_E2E_EDITOR),
+                     {QStringLiteral("--title"), QStringLiteral("Note"), QStringLiteral("--text"), noteText,
+                      QStringLiteral("--select"), QStringLiteral("0,%1").arg(sentence.size()),
+                      QStringLiteral("--report"), notes.filePath(QStringLiteral("report.json"))});
+        return waitFor([&] { return !viewOf(ipc, editor.processId()).isEmpty(); }, 15000);
+    }
+
+    // The editor's whole text: Mousepad's as Varnelo reads it once all is
+    // selected (Mousepad keeps a file's last line break out of its text), the
+    // Qt editor's from its own report.
+    QString editorText()
+    {
+        if (GetParam().mousepad)
+            return mousepadText() + QLatin1Char('\n');
+        QFile report(notes.filePath(QStringLiteral("report.json")));
+        if (!report.open(QIODevice::ReadOnly))
+            return {};
+        return QJsonDocument::fromJson(report.readAll()).object().value(QStringLiteral("text")).toString();
+    }
+};
+
+TEST_P(SwayEditorsE2E, RewritesTheSelectionAndGivesTheClipboardBack)
 {
     auto userConnection = WaylandConnection::open();
     ASSERT_TRUE(userConnection);
@@ -277,9 +325,11 @@ TEST_F(SwayAppE2E, RewritesTheSelectionInMousepadAndGivesTheClipboardBack)
     user.clearContents();
     user.writeItems({usersClipboard()});
 
-    ASSERT_TRUE(openMousepad());
+    ASSERT_TRUE(openEditor());
+    QProcess &editor = GetParam().mousepad ? mousepad : this->editor;
+    const QString name = QString::fromLatin1(GetParam().name);
     // What Varnelo reads there: the selection, editable, and the caret on the
-    // screen where Mousepad shows its first line.
+    // screen where the editor shows its first line.
     const QJsonObject before = varnelo.diagnose();
     EXPECT_EQ(before.value(QStringLiteral("compositor")).toString(), QStringLiteral("sway"));
     EXPECT_EQ(before.value(QStringLiteral("selectedText")).toString(), sentence);
@@ -288,14 +338,14 @@ TEST_F(SwayAppE2E, RewritesTheSelectionInMousepadAndGivesTheClipboardBack)
     const QRectF anchor(caret.value(QStringLiteral("x")).toDouble(), caret.value(QStringLiteral("y")).toDouble(),
                         caret.value(QStringLiteral("width")).toDouble(), caret.value(QStringLiteral("height")).toDouble());
     // The caret rectangle counts from the bottom-left corner of the 1280×800 screen.
-    const QRect editor = rectOf(viewOf(ipc, mousepad.processId()));
+    const QRect frame = rectOf(viewOf(ipc, editor.processId()));
     const double caretTop = 800 - anchor.bottom();
-    EXPECT_TRUE(editor.contains(QPoint(int(anchor.x()), int(caretTop)))) << caretTop;
-    EXPECT_LT(caretTop - editor.top(), 80) << "the first line lies below Mousepad's menu bar";
+    EXPECT_TRUE(frame.contains(QPoint(int(anchor.x()), int(caretTop)))) << caretTop;
+    EXPECT_LT(caretTop - frame.top(), 80) << "the first line lies below the editor's menu bar, if any";
 
     ASSERT_TRUE(varnelo.start());
-    ASSERT_TRUE(ipc.blockingCommand(QStringLiteral("[pid=%1] focus").arg(mousepad.processId())));
-    screenshot(QStringLiteral("sway-app-1-started"));
+    ASSERT_TRUE(ipc.blockingCommand(QStringLiteral("[pid=%1] focus").arg(editor.processId())));
+    screenshot(QStringLiteral("sway-%1-1-started").arg(name));
 
     // Two taps, as sway's Control release bindings see them.
     QJsonObject panel = openPanelByDoubleTap();
@@ -312,16 +362,16 @@ TEST_F(SwayAppE2E, RewritesTheSelectionInMousepadAndGivesTheClipboardBack)
     EXPECT_EQ(panel.value(QStringLiteral("type")).toString(), QStringLiteral("floating_con"));
     EXPECT_TRUE(panel.value(QStringLiteral("focused")).toBool()) << "the keyboard is not in the panel";
     QTest::qWait(300);
-    screenshot(QStringLiteral("sway-app-2-panel"));
+    screenshot(QStringLiteral("sway-%1-2-panel").arg(name));
 
     WaylandSession::keyboard("type please");
     WaylandSession::keyboard("tap Return");
     QTest::qWait(3000); // the answer streams in and its reveal ends
-    screenshot(QStringLiteral("sway-app-3-result"));
+    screenshot(QStringLiteral("sway-%1-3-result").arg(name));
     WaylandSession::keyboard("chord ctrl+Return");
     ASSERT_TRUE(waitFor([&] { return viewOf(ipc, varnelo.pid()).isEmpty(); })) << "the panel stayed open";
-    EXPECT_TRUE(waitFor([&] { return viewOf(ipc, mousepad.processId()).value(QStringLiteral("focused")).toBool(); }))
-        << "the keyboard did not go back to Mousepad";
+    EXPECT_TRUE(waitFor([&] { return viewOf(ipc, editor.processId()).value(QStringLiteral("focused")).toBool(); }))
+        << "the keyboard did not go back to the editor";
 
     // The user's clipboard comes back, every type byte for byte, while
     // Varnelo still runs.
@@ -333,13 +383,16 @@ TEST_F(SwayAppE2E, RewritesTheSelectionInMousepadAndGivesTheClipboardBack)
     };
     EXPECT_TRUE(waitFor(holdsUsersClipboard, 8000)) << "the clipboard did not come back";
     QTest::qWait(300);
-    screenshot(QStringLiteral("sway-app-4-pasted"));
-    // Mousepad keeps the file's last line break out of its text.
-    EXPECT_EQ(mousepadText().toStdString(), (reply + QStringLiteral("\nSecond line of the note")).toStdString());
+    screenshot(QStringLiteral("sway-%1-4-pasted").arg(name));
+    EXPECT_EQ(editorText().toStdString(), (reply + QStringLiteral("\nSecond line of the note\n")).toStdString());
 
     varnelo.terminate();
     EXPECT_EQ(varnelo.waitForExit(), 0);
 }
+
+INSTANTIATE_TEST_SUITE_P(Editors, SwayEditorsE2E,
+                         ::testing::Values(EditorCase{"mousepad", true}, EditorCase{"qt-editor", false}),
+                         [](const auto &info) { return std::string(info.param.mousepad ? "Mousepad" : "QtEditor"); });
 
 TEST_F(SwayAppE2E, ChordsOpenNothingEscapeClosesAndToggleOpens)
 {
@@ -368,10 +421,7 @@ TEST_F(SwayAppE2E, ChordsOpenNothingEscapeClosesAndToggleOpens)
 TEST_F(SwayAppE2E, AReadOnlySelectionInAQtWindowOpensReplyMode)
 {
     const QString message = QStringLiteral("Can you send the report by Friday?");
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("wayland"));
-    environment.insert(QStringLiteral("QT_LINUX_ACCESSIBILITY_ALWAYS_ON"), QStringLiteral("1"));
-    editor.setProcessEnvironment(environment);
+    editor.setProcessEnvironment(qtWaylandEnvironment());
     editor.start(QStringLiteral(VARNELO_E2E_EDITOR),
                  {QStringLiteral("--title"), QStringLiteral("Message"), QStringLiteral("--text"), message,
                   QStringLiteral("--select"), QStringLiteral("0,%1").arg(message.size()),
