@@ -72,3 +72,9 @@ QString x11UnavailableReason();
 // for the current sway session, or null; then swayUnavailableReason() says why.
 std::unique_ptr<Platform> createSwayPlatform();
 QString swayUnavailableReason();
+
+// Provided by the GNOME implementation when it is built in: the platform for
+// GNOME on Wayland with Varnelo's windows on XWayland, or null; then
+// gnomeUnavailableReason() says why.
+std::unique_ptr<Platform> createGnomePlatform();
+QString gnomeUnavailableReason();

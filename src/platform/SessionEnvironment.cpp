@@ -1,10 +1,12 @@
 #include "SessionEnvironment.h"
 
+#include <QStringList>
+
 SessionEnvironment SessionEnvironment::current()
 {
     return {qEnvironmentVariable("XDG_SESSION_TYPE"), qEnvironmentVariable("WAYLAND_DISPLAY"),
             qEnvironmentVariable("DISPLAY"), qEnvironmentVariable("SWAYSOCK"),
-            qEnvironmentVariable("QT_QPA_PLATFORM")};
+            qEnvironmentVariable("QT_QPA_PLATFORM"), qEnvironmentVariable("XDG_CURRENT_DESKTOP")};
 }
 
 bool SessionEnvironment::isWayland() const
@@ -17,6 +19,13 @@ bool SessionEnvironment::isSway() const
     return isWayland() && !swaySocket.isEmpty();
 }
 
+bool SessionEnvironment::isGnomeOnWayland() const
+{
+    // A colon-separated list, such as "ubuntu:GNOME".
+    return isWayland() && !isSway()
+        && currentDesktop.split(QLatin1Char(':')).contains(QLatin1String("GNOME"), Qt::CaseInsensitive);
+}
+
 QByteArray SessionEnvironment::qtPlatforms(bool waylandBuiltIn) const
 {
     if (!qtPlatform.isEmpty())
@@ -25,6 +34,8 @@ QByteArray SessionEnvironment::qtPlatforms(bool waylandBuiltIn) const
         return "xcb";
     if (isSway() && waylandBuiltIn)
         return "wayland;xcb";
+    if (isGnomeOnWayland() && !x11Display.isEmpty())
+        return "xcb";
     if (!x11Display.isEmpty())
         return "xcb;wayland";
     return "wayland;xcb";

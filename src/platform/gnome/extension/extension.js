@@ -8,8 +8,9 @@
  *    "locate pointer" feature, whether or not that feature is on (when it is
  *    off the shell draws nothing), so no setting of the user's changes.
  *    Varnelo judges which taps make a double tap.
- *  - Paste: activates the window of the last tap and types Control+V (or
- *    Control+Shift+V) on a virtual keyboard of the shell's, by key code.
+ *  - Paste / Copy: activates the window of the last tap and types Control+V
+ *    or Control+C (with Shift for terminals) on a virtual keyboard of the
+ *    shell's, by key code.
  *  - PlaceOwnWindow / ActivateOwnWindow: moves or raises a window of the
  *    calling process, and nothing else.
  *
@@ -29,11 +30,12 @@ const INTERFACE = `
     <!-- The version of this interface. -->
     <property name="Version" type="u" access="read"/>
     <!-- A lone left Control tap, released, and the window that had the
-         keyboard: id, process, client type (0 Wayland, 1 X11), frame and
-         buffer rectangles (x, y, width, height) on the screen. -->
+         keyboard: id, process, WM class, client type (0 Wayland, 1 X11),
+         frame and buffer rectangles (x, y, width, height) on the screen. -->
     <signal name="ControlTapped">
       <arg type="t" name="window"/>
       <arg type="u" name="pid"/>
+      <arg type="s" name="wmClass"/>
       <arg type="u" name="clientType"/>
       <arg type="(iiii)" name="frame"/>
       <arg type="(iiii)" name="buffer"/>
@@ -42,6 +44,7 @@ const INTERFACE = `
     <method name="FocusedWindow">
       <arg type="t" name="window" direction="out"/>
       <arg type="u" name="pid" direction="out"/>
+      <arg type="s" name="wmClass" direction="out"/>
       <arg type="u" name="clientType" direction="out"/>
       <arg type="(iiii)" name="frame" direction="out"/>
       <arg type="(iiii)" name="buffer" direction="out"/>
@@ -49,6 +52,11 @@ const INTERFACE = `
     <!-- Activates the window reported with the last tap and types
          Control+V, or Control+Shift+V. -->
     <method name="Paste">
+      <arg type="t" name="window" direction="in"/>
+      <arg type="b" name="withShift" direction="in"/>
+    </method>
+    <!-- The same with Control+C (or Control+Shift+C). -->
+    <method name="Copy">
       <arg type="t" name="window" direction="in"/>
       <arg type="b" name="withShift" direction="in"/>
     </method>
@@ -115,7 +123,7 @@ class VarneloShell {
         const window = global.display.focus_window;
         this._lastTapped = window ? window.get_id() : 0;
         this._exported.emit_signal('ControlTapped',
-            new GLib.Variant('(tuu(iiii)(iiii))', Logic.describeWindow(window)));
+            new GLib.Variant('(tusu(iiii)(iiii))', Logic.describeWindow(window)));
     }
 
     FocusedWindow() {
@@ -123,16 +131,24 @@ class VarneloShell {
     }
 
     PasteAsync([id, withShift], invocation) {
+        this._chord(Logic.KEY_V, id, withShift, invocation);
+    }
+
+    CopyAsync([id, withShift], invocation) {
+        this._chord(Logic.KEY_C, id, withShift, invocation);
+    }
+
+    _chord(key, id, withShift, invocation) {
         callerPid(invocation, pid => {
             const window = normalWindows().find(w => w.get_id() === id) ?? null;
-            if (!Logic.mayPasteInto(window, this._lastTapped, pid)) {
+            if (!Logic.maySendKeysTo(window, this._lastTapped, pid)) {
                 invocation.return_dbus_error('app.varnelo.Shell.Error.NotAllowed',
-                    'Only the window of the last Control tap can be pasted into');
+                    'Keys go only to the window of the last Control tap');
                 return;
             }
             window.activate(global.get_current_time());
             let time = GLib.get_monotonic_time();
-            for (const [code, pressed] of Logic.pasteKeys(withShift)) {
+            for (const [code, pressed] of Logic.chordKeys(key, withShift)) {
                 this._keyboard.notify_key(time, code,
                     pressed ? Clutter.KeyState.PRESSED : Clutter.KeyState.RELEASED);
                 time += 1000;

@@ -6,6 +6,7 @@
  * key symbols, which a non-Latin layout may not have. */
 var KEY_LEFTCTRL = 29;
 var KEY_LEFTSHIFT = 42;
+var KEY_C = 46;
 var KEY_V = 47;
 
 /* Meta.WindowClientType values. */
@@ -16,24 +17,25 @@ function rectTuple(rect) {
     return [rect.x, rect.y, rect.width, rect.height];
 }
 
-/* What Varnelo hears about a window (the signature "(tuu(iiii)(iiii))"): its
- * id in the shell, its process, its kind of client, the rectangle of its
- * frame and that of its buffer (a Wayland client's surface, in which GTK
- * reports its accessible coordinates). No window: all zeros. */
+/* What Varnelo hears about a window (the signature "(tusu(iiii)(iiii))"):
+ * its id in the shell, its process, its WM class, its kind of client, the
+ * rectangle of its frame and that of its buffer (a Wayland client's surface,
+ * in which GTK reports its accessible coordinates). No window: all zeros. */
 function describeWindow(window) {
     if (!window)
-        return [0, 0, 0, [0, 0, 0, 0], [0, 0, 0, 0]];
-    return [window.get_id(), window.get_pid(), window.get_client_type(),
+        return [0, 0, '', 0, [0, 0, 0, 0], [0, 0, 0, 0]];
+    return [window.get_id(), window.get_pid(), window.get_wm_class() ?? '', window.get_client_type(),
         rectTuple(window.get_frame_rect()), rectTuple(window.get_buffer_rect())];
 }
 
-/* The key events of Control+V, or Control+Shift+V: [code, pressed] in order. */
-function pasteKeys(withShift) {
+/* The key events of Control+`key` (KEY_V or KEY_C), or Control+Shift+`key`:
+ * [code, pressed] in order. */
+function chordKeys(key, withShift) {
     const held = withShift ? [KEY_LEFTCTRL, KEY_LEFTSHIFT] : [KEY_LEFTCTRL];
     return [
         ...held.map(code => [code, true]),
-        [KEY_V, true],
-        [KEY_V, false],
+        [key, true],
+        [key, false],
         ...held.slice().reverse().map(code => [code, false]),
     ];
 }
@@ -41,7 +43,7 @@ function pasteKeys(withShift) {
 /* Keys go only to the window the last tap was reported with, and never to a
  * window of the process asking: that would let a program type into itself
  * through the shell, which it has no need of. */
-function mayPasteInto(window, lastTappedId, callerPid) {
+function maySendKeysTo(window, lastTappedId, callerPid) {
     if (!window || lastTappedId === 0)
         return false;
     return window.get_id() === lastTappedId && window.get_pid() !== callerPid;
