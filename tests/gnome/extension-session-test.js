@@ -47,7 +47,7 @@ bus.signal_subscribe('app.varnelo.Shell', 'app.varnelo.Shell', 'ControlTapped', 
     null, Gio.DBusSignalFlags.NONE, (c, s, p, i, n, params) => taps.push(params.deepUnpack()));
 waitFor(() => {
     try {
-        return shell('FocusedWindow', null, '(tuu(iiii)(iiii))') !== null;
+        return shell('FocusedWindow', null, '(tusu(iiii)(iiii))') !== null;
     } catch (e) {
         sleep(100);
         return false;
@@ -67,12 +67,13 @@ waitFor(() => {
 // A lone left Control tap reports the window with the keyboard, where it is.
 keys([[29, true], [29, false]]);
 waitFor(() => taps.length === 1);
-const [window, pid, clientType, frame] = taps[0];
+const [window, pid, wmClass, clientType, frame] = taps[0];
 check('the tap names the editor', pid === editorPid, `pid ${pid}`);
 check('a Wayland client', clientType === 0);
+check('its class', wmClass === editor[1], wmClass);
 check('the frame', JSON.stringify(frame) === JSON.stringify(editor.slice(5)),
     `${frame} vs ${editor.slice(5)}`);
-const focused = shell('FocusedWindow', null, '(tuu(iiii)(iiii))');
+const focused = shell('FocusedWindow', null, '(tusu(iiii)(iiii))');
 check('FocusedWindow agrees', focused[0] === window && focused[1] === editorPid);
 
 // Right Control and chords are no taps; the next lone tap comes right after.

@@ -15,11 +15,11 @@ function check(name, actual, expected) {
     }
 }
 
-function fakeWindow({ id = 1, pid = 100, type = Logic.CLIENT_WAYLAND, description = 'W1',
+function fakeWindow({ id = 1, pid = 100, type = Logic.CLIENT_WAYLAND, description = 'W1', wmClass = null,
     frame = { x: 0, y: 0, width: 0, height: 0 }, buffer = frame }) {
     return {
         get_id: () => id, get_pid: () => pid, get_client_type: () => type,
-        get_description: () => description,
+        get_description: () => description, get_wm_class: () => wmClass,
         get_frame_rect: () => frame, get_buffer_rect: () => buffer,
     };
 }
@@ -27,17 +27,18 @@ function fakeWindow({ id = 1, pid = 100, type = Logic.CLIENT_WAYLAND, descriptio
 // A GTK window on Wayland draws its shadow inside its buffer: the two
 // rectangles differ, and both reach Varnelo unchanged.
 check('describe a window',
-    Logic.describeWindow(fakeWindow({ id: 7, pid: 42, type: Logic.CLIENT_X11,
+    Logic.describeWindow(fakeWindow({ id: 7, pid: 42, type: Logic.CLIENT_X11, wmClass: 'Mousepad',
         frame: { x: 319, y: 115, width: 640, height: 480 },
         buffer: { x: 293, y: 92, width: 692, height: 532 } })),
-    [7, 42, 1, [319, 115, 640, 480], [293, 92, 692, 532]]);
-check('describe no window', Logic.describeWindow(null), [0, 0, 0, [0, 0, 0, 0], [0, 0, 0, 0]]);
+    [7, 42, 'Mousepad', 1, [319, 115, 640, 480], [293, 92, 692, 532]]);
+check('describe no window', Logic.describeWindow(null), [0, 0, '', 0, [0, 0, 0, 0], [0, 0, 0, 0]]);
 
-for (const [withShift, keys] of [
-    [false, [[29, true], [47, true], [47, false], [29, false]]],
-    [true, [[29, true], [42, true], [47, true], [47, false], [42, false], [29, false]]],
+for (const [key, withShift, keys] of [
+    [Logic.KEY_V, false, [[29, true], [47, true], [47, false], [29, false]]],
+    [Logic.KEY_V, true, [[29, true], [42, true], [47, true], [47, false], [42, false], [29, false]]],
+    [Logic.KEY_C, false, [[29, true], [46, true], [46, false], [29, false]]],
 ])
-    check(`paste keys, shift ${withShift}`, Logic.pasteKeys(withShift), keys);
+    check(`chord keys ${key}, shift ${withShift}`, Logic.chordKeys(key, withShift), keys);
 
 const editor = fakeWindow({ id: 5, pid: 100 });
 for (const [name, window, lastTapped, caller, allowed] of [
@@ -47,7 +48,7 @@ for (const [name, window, lastTapped, caller, allowed] of [
     ['no window', null, 5, 200, false],
     ['the caller itself', editor, 5, 100, false],
 ])
-    check(`may paste into ${name}`, Logic.mayPasteInto(window, lastTapped, caller), allowed);
+    check(`may send keys to ${name}`, Logic.maySendKeysTo(window, lastTapped, caller), allowed);
 
 const windows = [
     fakeWindow({ id: 1, pid: 100, type: Logic.CLIENT_X11, description: '0x400006' }),

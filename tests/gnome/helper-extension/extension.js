@@ -2,7 +2,7 @@
  * (tests/e2e/run-gnome-session) installs it. It leaves the overview the shell
  * opens at start, stands in for the keyboard a headless session lacks, lists
  * the windows and lets org.gnome.Shell.Screenshot take pictures. */
-const { Clutter, Gio, GLib, Meta } = imports.gi;
+const { Clutter, Gio, GLib } = imports.gi;
 const Main = imports.ui.main;
 
 const BUS_NAME = 'app.varnelo.TestShell';
@@ -14,7 +14,7 @@ const INTERFACE = `
     <method name="Keys">
       <arg type="a(ub)" name="keys" direction="in"/>
     </method>
-    <!-- Windows lists the normal windows: (title, wm class, pid, focused,
+    <!-- Windows lists the windows: (title, wm class, pid, focused,
          client type 0 Wayland 1 X11, x, y, width, height of the frame). -->
     <method name="Windows">
       <arg type="a(ssibuiiii)" name="windows" direction="out"/>
@@ -47,7 +47,6 @@ class TestShell {
         const focus = global.display.focus_window;
         return global.get_window_actors()
             .map(actor => actor.meta_window)
-            .filter(w => w.get_window_type() === Meta.WindowType.NORMAL)
             .map(w => {
                 const r = w.get_frame_rect();
                 return [w.get_title() ?? '', w.get_wm_class() ?? '', w.get_pid(), w === focus,
