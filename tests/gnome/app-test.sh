@@ -2,14 +2,17 @@
 # Varnelo on GNOME on Wayland as a person meets it, inside run-gnome-session
 # with Varnelo's extension: a selection in Mousepad (GTK 3 on Wayland), a
 # double tap of Control, the panel next to the caret, a streamed result, and
-# Ctrl+Return putting it in place of the selection; Escape closes the panel
+# Ctrl+Return putting it in place of the selection, with the user's clipboard
+# (three formats, one of them binary, owned by an XWayland client) coming back
+# byte for byte; Escape closes the panel
 # and shortcuts typed with Control open nothing. Keys come from the test
 # helper's virtual keyboard; screenshots of each step go to the output folder.
 #
-#   app-test.sh VARNELO MODEL_SERVER
+#   app-test.sh VARNELO MODEL_SERVER CLIPBOARD_TOOL
 set -u
 varnelo=$1
 server=$2
+clipboard=$3
 out=$VARNELO_E2E_OUTPUT
 failures=0
 passed=0
@@ -44,6 +47,14 @@ coproc SERVER { exec "$server" --ollama-port 0 --reply "$reply" --piece-delay-ms
 read -r line <&"${SERVER[0]}"
 "$varnelo" config set ollamaURL "${line##* }" || exit 1
 
+# The user's clipboard: one file a format, '%' standing for '/'.
+mkdir -p "$HOME/clip-in" "$HOME/clip-out"
+printf "The user's words" >"$HOME/clip-in/text%plain"
+printf "<b>The user's</b> words" >"$HOME/clip-in/text%html"
+head -c 4096 /dev/urandom >"$HOME/clip-in/application%x-varnelo-test"
+coproc OWNER { QT_QPA_PLATFORM=xcb exec "$clipboard" own "$HOME/clip-in"; }
+read -r -t 10 owner_ready <&"${OWNER[0]}"
+check "another application owns the clipboard" [ "${owner_ready:-}" = ready ]
 printf 'ami kal ashbo\nSecond line of the note\n' >"$HOME/note.txt"
 GDK_BACKEND=wayland mousepad --disable-server "$HOME/note.txt" &
 mousepad_pid=$!
@@ -83,6 +94,13 @@ sleep 0.5
 keys '[(29,true),(30,true),(30,false),(29,false)]'   # Control+A
 sleep 0.3
 check "the result replaced the selection" [ "$(selected)" = "$reply\\nSecond line of the note" ]
+# The clipboard comes back (0.6 s after the paste) while Varnelo still runs.
+clipboard_back() {
+    rm -f "$HOME/clip-out"/*
+    QT_QPA_PLATFORM=xcb "$clipboard" dump "$HOME/clip-out" >/dev/null 2>&1 || return 1
+    for format in "$HOME/clip-in"/*; do cmp -s "$format" "$HOME/clip-out/${format##*/}" || return 1; done
+}
+check "the user's clipboard comes back, every format byte for byte" wait_until 50 clipboard_back
 shot 3-pasted
 
 # Escape closes the panel; shortcuts with Control open nothing.
@@ -98,6 +116,6 @@ keys '[(97,true),(97,false)]'; sleep 0.12; keys '[(97,true),(97,false)]'
 no_panel_opens() { ! wait_until 15 panel_shown; }
 check "shortcuts and Right Control open nothing" no_panel_opens
 
-kill "$varnelo_pid" "$mousepad_pid" "$SERVER_PID" 2>/dev/null
+kill "$varnelo_pid" "$mousepad_pid" "$SERVER_PID" "$OWNER_PID" 2>/dev/null
 echo "$passed passed, $failures failed"
 [ "$failures" -eq 0 ]
