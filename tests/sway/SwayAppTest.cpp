@@ -394,7 +394,7 @@ INSTANTIATE_TEST_SUITE_P(Editors, SwayEditorsE2E,
                          ::testing::Values(EditorCase{"mousepad", true}, EditorCase{"qt-editor", false}),
                          [](const auto &info) { return std::string(info.param.mousepad ? "Mousepad" : "QtEditor"); });
 
-TEST_F(SwayAppE2E, ChordsOpenNothingEscapeClosesAndToggleOpens)
+TEST_F(SwayAppE2E, ChordsOpenNothingAndEscapeASecondDoubleTapAndToggleClose)
 {
     ASSERT_TRUE(openMousepad());
     ASSERT_TRUE(startAndFocus(mousepad.processId()));
@@ -410,6 +410,13 @@ TEST_F(SwayAppE2E, ChordsOpenNothingEscapeClosesAndToggleOpens)
         WaylandSession::keyboard(command);
     EXPECT_TRUE(waitForPanel(1500).isEmpty()) << "a shortcut opened the panel";
     EXPECT_TRUE(waitFor([&] { return focused(mousepad.processId()); })) << "the keyboard did not go back to Mousepad";
+
+    // A second double tap closes the panel.
+    ASSERT_FALSE(openPanelByDoubleTap().isEmpty()) << "no panel after the double tap";
+    QTest::qWait(500); // the taps that opened it are over
+    doubleTapControl();
+    EXPECT_TRUE(waitFor([&] { return viewOf(ipc, varnelo.pid()).isEmpty(); }))
+        << "a second double tap left the panel open";
 
     // `varnelo toggle` opens the panel for the window in front and closes it again.
     ASSERT_TRUE(varnelo.run({QStringLiteral("toggle")}));
