@@ -193,6 +193,16 @@ Item {
                 Connections {
                     target: area.model
                     function onResultAppended(piece) {
+                        // In a ScrollView the editor's height is set to its
+                        // text's height as the text grows, and a TextEdit
+                        // whose set height changes draws its whole text
+                        // again. Once the text is taller than the view the
+                        // height is left to follow the text instead: the
+                        // same height, not set.
+                        const flickable = resultScroll.flickable
+                        if (flickable.contentHeight > flickable.height
+                                && resultEditor.height === resultEditor.implicitHeight)
+                            resultEditor.height = undefined
                         resultEditor.appending = true
                         if (resultEditor.activeFocus)
                             resultEditor.insert(resultEditor.length, piece)
