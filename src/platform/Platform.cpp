@@ -6,6 +6,13 @@
 
 std::unique_ptr<Platform> Platform::create()
 {
+#ifdef VARNELO_WITH_GNOME
+    if (SessionEnvironment::current().isGnomeOnWayland()) {
+        if (auto gnome = createGnomePlatform())
+            return gnome;
+        return std::make_unique<HeadlessPlatform>(gnomeUnavailableReason());
+    }
+#endif
 #ifdef VARNELO_WITH_WAYLAND
     if (SessionEnvironment::current().isSway()) {
         if (auto sway = createSwayPlatform())

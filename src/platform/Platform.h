@@ -72,6 +72,15 @@ QString x11UnavailableReason();
 // for the current sway session, or null; then swayUnavailableReason() says why.
 std::unique_ptr<Platform> createSwayPlatform();
 QString swayUnavailableReason();
-// The same for the current Plasma session on KWin.
+
+// Provided by the GNOME implementation when it is built in: the platform for
+// GNOME on Wayland with Varnelo's windows on XWayland, or null; then
+// gnomeUnavailableReason() says why.
+std::unique_ptr<Platform> createGnomePlatform();
+QString gnomeUnavailableReason();
+
+// Provided by the KWin implementation when it is built in: the platform for a
+// Plasma session on KWin's Wayland display, or null; then kwinUnavailableReason()
+// says why.
 std::unique_ptr<Platform> createKWinPlatform();
 QString kwinUnavailableReason();

@@ -28,6 +28,13 @@ bool SessionEnvironment::isKWin() const
     return plasma && !waylandDisplay.isEmpty() && !isSway();
 }
 
+bool SessionEnvironment::isGnomeOnWayland() const
+{
+    // A colon-separated list, such as "ubuntu:GNOME".
+    return isWayland() && !isSway()
+        && currentDesktop.split(QLatin1Char(':')).contains(QLatin1String("GNOME"), Qt::CaseInsensitive);
+}
+
 QByteArray SessionEnvironment::qtPlatforms(bool waylandBuiltIn) const
 {
     if (!qtPlatform.isEmpty())
@@ -36,6 +43,8 @@ QByteArray SessionEnvironment::qtPlatforms(bool waylandBuiltIn) const
         return "xcb";
     if ((isSway() || isKWin()) && waylandBuiltIn)
         return "wayland;xcb";
+    if (isGnomeOnWayland() && !x11Display.isEmpty())
+        return "xcb";
     if (!x11Display.isEmpty())
         return "xcb;wayland";
     return "wayland;xcb";

@@ -97,16 +97,95 @@ protected:
         return varnelo.diagnose().value(QStringLiteral("selectedText")).toString();
     }
 
+    // Varnelo running with the keyboard in `pid`'s window.
+    bool startAndFocus(qint64 pid)
+    {
+        return varnelo.start() && ipc.blockingCommand(QStringLiteral("[pid=%1] focus").arg(pid));
+    }
+
+    void doubleTapControl()
+    {
+        WaylandSession::keyboard("tap Control_L");
+        WaylandSession::keyboard("sleep 120");
+        WaylandSession::keyboard("tap Control_L");
+    }
+
+    // The panel's view after a double tap of Control. Varnelo adds its key
+    // bindings to sway a moment after it starts, so the taps are repeated
+    // until the panel comes; empty when it never does.
+    QJsonObject openPanelByDoubleTap()
+    {
+        QJsonObject panel;
+        waitFor([&] {
+            doubleTapControl();
+            return !(panel = waitForPanel(2000)).isEmpty();
+        }, 15000);
+        return panel;
+    }
+
+    // The panel's view once it is on screen; empty when it did not come.
+    QJsonObject waitForPanel(int timeoutMs = 5000)
+    {
+        QJsonObject panel;
+        waitFor([&] { return !(panel = viewOf(ipc, varnelo.pid())).isEmpty(); }, timeoutMs);
+        return panel;
+    }
+
+    bool focused(qint64 pid) { return viewOf(ipc, pid).value(QStringLiteral("focused")).toBool(); }
+
     ModelServer server;
     Varnelo varnelo;
     SwayIpc ipc;
     QTemporaryDir notes;
     QProcess mousepad;
+    QProcess editor;
 
-    void TearDown() override { stop(mousepad); }
+    void TearDown() override
+    {
+        stop(mousepad);
+        stop(editor);
+    }
 };
 
-TEST_F(SwayAppE2E, RewritesTheSelectionInMousepadAndGivesTheClipboardBack)
+struct EditorCase
+{
+    const char *name;
+    bool mousepad;
+};
+
+// The whole flow in Mousepad (GTK 3) and in the project's own Qt editor, both
+// Wayland clients.
+class SwayEditorsE2E : public SwayAppE2E, public ::testing::WithParamInterface<EditorCase>
+{
+protected:
+    // The editor with the note open and its first line selected.
+    bool openEditor()
+    {
+        if (GetParam().mousepad)
+            return openMousepad();
+        editor.setProcessEnvironment(qtWaylandEnvironment());
+        editor.start(QStringLiteral(VARNELO_E2E_EDITOR),
+                     {QStringLiteral("--title"), QStringLiteral("Note"), QStringLiteral("--text"), noteText,
+                      QStringLiteral("--select"), QStringLiteral("0,%1").arg(sentence.size()),
+                      QStringLiteral("--report"), notes.filePath(QStringLiteral("report.json"))});
+        return waitFor([&] { return !viewOf(ipc, editor.processId()).isEmpty(); }, 15000);
+    }
+
+    // The editor's whole text: Mousepad's as Varnelo reads it once all is
+    // selected (Mousepad keeps a file's last line break out of its text), the
+    // Qt editor's from its own report.
+    QString editorText()
+    {
+        if (GetParam().mousepad)
+            return mousepadText() + QLatin1Char('\n');
+        QFile report(notes.filePath(QStringLiteral("report.json")));
+        if (!report.open(QIODevice::ReadOnly))
+            return {};
+        return QJsonDocument::fromJson(report.readAll()).object().value(QStringLiteral("text")).toString();
+    }
+};
+
+TEST_P(SwayEditorsE2E, RewritesTheSelectionAndGivesTheClipboardBack)
 {
     auto userConnection = WaylandConnection::open();
     ASSERT_TRUE(userConnection);
@@ -114,9 +193,11 @@ TEST_F(SwayAppE2E, RewritesTheSelectionInMousepadAndGivesTheClipboardBack)
     user.clearContents();
     user.writeItems({usersClipboard()});
 
-    ASSERT_TRUE(openMousepad());
+    ASSERT_TRUE(openEditor());
+    QProcess &editor = GetParam().mousepad ? mousepad : this->editor;
+    const QString name = QString::fromLatin1(GetParam().name);
     // What Varnelo reads there: the selection, editable, and the caret on the
-    // screen where Mousepad shows its first line.
+    // screen where the editor shows its first line.
     const QJsonObject before = varnelo.diagnose();
     EXPECT_EQ(before.value(QStringLiteral("compositor")).toString(), QStringLiteral("sway"));
     EXPECT_EQ(before.value(QStringLiteral("selectedText")).toString(), sentence);
@@ -125,23 +206,18 @@ TEST_F(SwayAppE2E, RewritesTheSelectionInMousepadAndGivesTheClipboardBack)
     const QRectF anchor(caret.value(QStringLiteral("x")).toDouble(), caret.value(QStringLiteral("y")).toDouble(),
                         caret.value(QStringLiteral("width")).toDouble(), caret.value(QStringLiteral("height")).toDouble());
     // The caret rectangle counts from the bottom-left corner of the 1280×800 screen.
-    const QRect editor = rectOf(viewOf(ipc, mousepad.processId()));
+    const QRect frame = rectOf(viewOf(ipc, editor.processId()));
     const double caretTop = 800 - anchor.bottom();
-    EXPECT_TRUE(editor.contains(QPoint(int(anchor.x()), int(caretTop)))) << caretTop;
-    EXPECT_LT(caretTop - editor.top(), 80) << "the first line lies below Mousepad's menu bar";
+    EXPECT_TRUE(frame.contains(QPoint(int(anchor.x()), int(caretTop)))) << caretTop;
+    EXPECT_LT(caretTop - frame.top(), 80) << "the first line lies below the editor's menu bar, if any";
 
     ASSERT_TRUE(varnelo.start());
-    ASSERT_TRUE(ipc.blockingCommand(QStringLiteral("[pid=%1] focus").arg(mousepad.processId())));
-    screenshot(QStringLiteral("sway-app-1-started"));
+    ASSERT_TRUE(ipc.blockingCommand(QStringLiteral("[pid=%1] focus").arg(editor.processId())));
+    screenshot(QStringLiteral("sway-%1-1-started").arg(name));
 
     // Two taps, as sway's Control release bindings see them.
-    QJsonObject panel;
-    ASSERT_TRUE(waitFor([&] {
-        WaylandSession::keyboard("tap Control_L");
-        WaylandSession::keyboard("sleep 120");
-        WaylandSession::keyboard("tap Control_L");
-        return waitFor([&] { return !(panel = viewOf(ipc, varnelo.pid())).isEmpty(); }, 2000);
-    }, 15000)) << "no panel after the double tap";
+    QJsonObject panel = openPanelByDoubleTap();
+    ASSERT_FALSE(panel.isEmpty()) << "no panel after the double tap";
     // Next to the caret, as on every desktop, floating above Mousepad.
     const QRectF screen(0, 0, 1280, 800);
     const QSizeF size(ChatPanel::width, ChatPanel::heightFor(false));
@@ -154,16 +230,16 @@ TEST_F(SwayAppE2E, RewritesTheSelectionInMousepadAndGivesTheClipboardBack)
     EXPECT_EQ(panel.value(QStringLiteral("type")).toString(), QStringLiteral("floating_con"));
     EXPECT_TRUE(panel.value(QStringLiteral("focused")).toBool()) << "the keyboard is not in the panel";
     QTest::qWait(300);
-    screenshot(QStringLiteral("sway-app-2-panel"));
+    screenshot(QStringLiteral("sway-%1-2-panel").arg(name));
 
     WaylandSession::keyboard("type please");
     WaylandSession::keyboard("tap Return");
     QTest::qWait(3000); // the answer streams in and its reveal ends
-    screenshot(QStringLiteral("sway-app-3-result"));
+    screenshot(QStringLiteral("sway-%1-3-result").arg(name));
     WaylandSession::keyboard("chord ctrl+Return");
     ASSERT_TRUE(waitFor([&] { return viewOf(ipc, varnelo.pid()).isEmpty(); })) << "the panel stayed open";
-    EXPECT_TRUE(waitFor([&] { return viewOf(ipc, mousepad.processId()).value(QStringLiteral("focused")).toBool(); }))
-        << "the keyboard did not go back to Mousepad";
+    EXPECT_TRUE(waitFor([&] { return viewOf(ipc, editor.processId()).value(QStringLiteral("focused")).toBool(); }))
+        << "the keyboard did not go back to the editor";
 
     // The user's clipboard comes back, every type byte for byte, while
     // Varnelo still runs.
@@ -175,12 +251,73 @@ TEST_F(SwayAppE2E, RewritesTheSelectionInMousepadAndGivesTheClipboardBack)
     };
     EXPECT_TRUE(waitFor(holdsUsersClipboard, 8000)) << "the clipboard did not come back";
     QTest::qWait(300);
-    screenshot(QStringLiteral("sway-app-4-pasted"));
-    // Mousepad keeps the file's last line break out of its text.
-    EXPECT_EQ(mousepadText().toStdString(), (reply + QStringLiteral("\nSecond line of the note")).toStdString());
+    screenshot(QStringLiteral("sway-%1-4-pasted").arg(name));
+    EXPECT_EQ(editorText().toStdString(), (reply + QStringLiteral("\nSecond line of the note\n")).toStdString());
 
     varnelo.terminate();
     EXPECT_EQ(varnelo.waitForExit(), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Editors, SwayEditorsE2E,
+                         ::testing::Values(EditorCase{"mousepad", true}, EditorCase{"qt-editor", false}),
+                         [](const auto &info) { return std::string(info.param.mousepad ? "Mousepad" : "QtEditor"); });
+
+TEST_F(SwayAppE2E, ChordsOpenNothingAndEscapeASecondDoubleTapAndToggleClose)
+{
+    ASSERT_TRUE(openMousepad());
+    ASSERT_TRUE(startAndFocus(mousepad.processId()));
+    ASSERT_FALSE(openPanelByDoubleTap().isEmpty()) << "no panel after the double tap";
+    WaylandSession::keyboard("tap Escape");
+    ASSERT_TRUE(waitFor([&] { return viewOf(ipc, varnelo.pid()).isEmpty(); })) << "Escape left the panel open";
+
+    // Shortcuts typed quickly are no taps: Control goes down and up around
+    // another key, or together with another modifier.
+    for (const char *command : {"press Control_L", "tap c", "release Control_L", "press Control_L", "tap c",
+                                "release Control_L", "press Shift_L", "press Control_L", "release Control_L",
+                                "release Shift_L", "press Control_R", "tap Home", "release Control_R"})
+        WaylandSession::keyboard(command);
+    EXPECT_TRUE(waitForPanel(1500).isEmpty()) << "a shortcut opened the panel";
+    EXPECT_TRUE(waitFor([&] { return focused(mousepad.processId()); })) << "the keyboard did not go back to Mousepad";
+
+    // A second double tap closes the panel.
+    ASSERT_FALSE(openPanelByDoubleTap().isEmpty()) << "no panel after the double tap";
+    QTest::qWait(500); // the taps that opened it are over
+    doubleTapControl();
+    EXPECT_TRUE(waitFor([&] { return viewOf(ipc, varnelo.pid()).isEmpty(); }))
+        << "a second double tap left the panel open";
+
+    // `varnelo toggle` opens the panel for the window in front and closes it again.
+    ASSERT_TRUE(varnelo.run({QStringLiteral("toggle")}));
+    EXPECT_FALSE(waitForPanel().isEmpty()) << "toggle opened no panel";
+    ASSERT_TRUE(varnelo.run({QStringLiteral("toggle")}));
+    EXPECT_TRUE(waitFor([&] { return viewOf(ipc, varnelo.pid()).isEmpty(); })) << "toggle left the panel open";
+}
+
+TEST_F(SwayAppE2E, AReadOnlySelectionInAQtWindowOpensReplyMode)
+{
+    const QString message = QStringLiteral("Can you send the report by Friday?");
+    editor.setProcessEnvironment(qtWaylandEnvironment());
+    editor.start(QStringLiteral(VARNELO_E2E_EDITOR),
+                 {QStringLiteral("--title"), QStringLiteral("Message"), QStringLiteral("--text"), message,
+                  QStringLiteral("--select"), QStringLiteral("0,%1").arg(message.size()),
+                  QStringLiteral("--read-only")});
+    ASSERT_TRUE(waitFor([&] { return !viewOf(ipc, editor.processId()).isEmpty(); }, 15000));
+    QTest::qWait(500);
+
+    const QJsonObject read = varnelo.diagnose();
+    EXPECT_EQ(read.value(QStringLiteral("selectedText")).toString(), message);
+    EXPECT_FALSE(read.value(QStringLiteral("selectionEditable")).toBool(true));
+
+    ASSERT_TRUE(startAndFocus(editor.processId()));
+    QJsonObject panel = openPanelByDoubleTap();
+    ASSERT_FALSE(panel.isEmpty()) << "no panel after the double tap";
+    // Reply mode shows the message above the reply: the taller panel.
+    EXPECT_TRUE(waitFor([&] {
+        panel = viewOf(ipc, varnelo.pid());
+        return rectOf(panel).height() == ChatPanel::heightFor(true);
+    })) << "panel height " << rectOf(panel).height();
+    QTest::qWait(300);
+    screenshot(QStringLiteral("sway-app-5-reply"));
 }
 
 } // namespace

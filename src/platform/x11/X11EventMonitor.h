@@ -1,6 +1,7 @@
 #pragma once
 
 #include "EventMonitor.h"
+#include "MonitorList.h"
 
 #include <QElapsedTimer>
 #include <QList>
@@ -32,15 +33,6 @@ public:
     void removeMonitor(Token token) override;
 
 private:
-    struct Monitor
-    {
-        Token token;
-        bool global;
-        quint64 mask;
-        QPointer<QObject> context;
-        Handler handler;
-    };
-
     std::optional<Token> add(bool global, quint64 mask, QObject *context, Handler handler);
     void handleRaw(int type, int detail, bool repeat);
     void onKey(int keycode, bool press, bool repeat);
@@ -52,8 +44,7 @@ private:
     X11Workspace &m_workspace;
     int m_opcode = -1;
     int m_xkbEvent = -1;
-    QList<Monitor> m_monitors;
-    Token m_nextToken = 1;
+    MonitorList m_monitors;
     QSet<int> m_keysDown;
     quint64 m_heldFlags = 0;
     bool m_capsLocked = false;

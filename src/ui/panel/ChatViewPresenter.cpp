@@ -16,9 +16,12 @@ using CopyTarget = ChatViewModel::CopyTarget;
 
 namespace {
 
+// Whether `text` is white space only, as trimmed() would leave it empty. Asked
+// of the whole result with every revealed piece, so it stops at the first
+// other character instead of copying a text that ends in a space.
 bool blank(const QString &text)
 {
-    return text.trimmed().isEmpty();
+    return std::all_of(text.cbegin(), text.cend(), [](QChar c) { return c.isSpace(); });
 }
 
 } // namespace

@@ -167,20 +167,55 @@ Item {
                 // the document, as typing would add it; a result set any other
                 // way (a new request, the cleaned text at the end) replaces
                 // the whole text.
+                //
+                // While the user is not in the editor, a piece is added
+                // without the editor redrawing all it shows already (see
+                // StreamAppender): its `text` then waits (unsettled) until the
+                // request ends, the user comes in or the text is set anew.
                 property bool appending: false
                 property bool appended: false
+                property bool unsettled: false
+                // Brings `text` up to date after quiet appends; the model
+                // has the text already.
+                function settle() {
+                    if (!unsettled)
+                        return
+                    unsettled = false
+                    appending = true
+                    StreamAppender.settle(resultEditor)
+                    appending = false
+                }
                 Component.onCompleted: text = area.model.result
+                onActiveFocusChanged: {
+                    if (activeFocus)
+                        settle()
+                }
                 Connections {
                     target: area.model
                     function onResultAppended(piece) {
+                        // In a ScrollView the editor's height is set to its
+                        // text's height as the text grows, and a TextEdit
+                        // whose set height changes draws its whole text
+                        // again. Once the text is taller than the view the
+                        // height is left to follow the text instead: the
+                        // same height, not set.
+                        const flickable = resultScroll.flickable
+                        if (flickable.contentHeight > flickable.height
+                                && resultEditor.height === resultEditor.implicitHeight)
+                            resultEditor.height = undefined
                         resultEditor.appending = true
-                        resultEditor.insert(resultEditor.length, piece)
+                        if (resultEditor.activeFocus)
+                            resultEditor.insert(resultEditor.length, piece)
+                        else if (StreamAppender.append(resultEditor, piece))
+                            resultEditor.unsettled = true
                         resultEditor.appending = false
                         // The document keeps line breaks and no-break spaces
                         // its own way; the result then takes its text, as
                         // when the whole text is set.
-                        if (/[\r\u00a0\u2028\u2029\ufdd0\ufdd1]/.test(piece))
+                        if (/[\r\u00a0\u2028\u2029\ufdd0\ufdd1]/.test(piece)) {
+                            resultEditor.settle()
                             area.model.result = resultEditor.text
+                        }
                         resultEditor.appended = true
                     }
                     function onResultChanged() {
@@ -188,11 +223,13 @@ Item {
                             resultEditor.appended = false
                             return
                         }
+                        resultEditor.settle()
                         resultEditor.text = area.model.result
                         // A new request starts from an empty result, and follows.
                         if (resultEditor.length === 0)
                             resultScroll.following = true
                     }
+                    function onPhaseChanged() { resultEditor.settle() }
                 }
                 onTextChanged: {
                     if (!appending && text !== area.model.result)

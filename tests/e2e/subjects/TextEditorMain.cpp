@@ -3,7 +3,7 @@
 // selection is on screen) as JSON to the report file after every change, so
 // tests can compare what Varnelo read with what the editor itself knows.
 //
-//   varnelo-e2e-editor --title T --text TEXT [--select START END] [--read-only]
+//   varnelo-e2e-editor --title T --text TEXT [--select START,END] [--read-only]
 //                      [--report FILE] [--at X Y]
 #include <QApplication>
 #include <QCommandLineParser>

@@ -63,6 +63,10 @@ private:
     QProcess m_process;
 };
 
+// A Qt application's environment as a Wayland client with its
+// accessibility tree on.
+QProcessEnvironment qtWaylandEnvironment();
+
 // The user's clipboard: plain text, HTML and 4 KiB of binary data.
 PasteboardItem usersClipboard();
 

@@ -201,6 +201,53 @@ TestCase {
         compare(editor.text, pieces.join("").trim())
     }
 
+    // While an answer streams, the editor's text may lag behind what it
+    // shows; it is whole again when the answer ends and when the user comes
+    // into the editor.
+    function test_the_streamed_text_is_whole_when_the_answer_ends_or_the_user_comes_in() {
+        const pieces = ["Thank"]
+        for (let i = 1; i <= 40; ++i)
+            pieces.push(" you, line " + i + ".")
+        fixture.scriptWriting(pieces, 20)
+        verify(fixture.open("", true))
+        typeIdea("thank them")
+        fixture.key(Qt.Key_Return)
+        const editor = item("resultEditor")
+        tryVerify(() => fixture.model.result.length > 40, 10000)
+        verify(editor.text.length > 0)
+        tryCompare(fixture.model, "phase", done, 10000)
+        compare(editor.text, pieces.join(""))
+
+        fixture.scriptWriting(pieces, 20)
+        mouseClick(item("retryButton"))
+        tryVerify(() => fixture.model.result.length > 40, 10000)
+        verify(editor.text.length > 0)
+        tryVerify(() => fixture.model.result.length > editor.text.length, 10000)
+        compare(fixture.model.phase, generating)
+        editor.forceActiveFocus()
+        compare(editor.text, fixture.model.result)
+        tryCompare(fixture.model, "phase", done, 10000)
+        compare(editor.text, pieces.join(""))
+    }
+
+    // The direction of an answer follows its first letters, however they
+    // arrive, while it streams.
+    function test_a_right_to_left_answer_is_aligned_right_while_it_streams() {
+        const pieces = ["1. ", "\u0634\u0643\u0631\u0627"]
+        for (let i = 0; i < 40; ++i)
+            pieces.push(" \u0634\u0643\u0631\u0627")
+        fixture.scriptWriting(pieces, 20)
+        verify(fixture.open("", true))
+        typeIdea("thank them")
+        fixture.key(Qt.Key_Return)
+        const editor = item("resultEditor")
+        tryVerify(() => fixture.model.result.length > 20, 10000)
+        compare(fixture.model.phase, generating)
+        compare(editor.effectiveHorizontalAlignment, TextEdit.AlignRight)
+        tryCompare(fixture.model, "phase", done, 10000)
+        compare(editor.effectiveHorizontalAlignment, TextEdit.AlignRight)
+    }
+
     function test_retry_and_use_follow_the_text() {
         fixture.scriptWriting(["  \n "])
         verify(fixture.open("", true))

@@ -24,6 +24,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QTimer>
 
 namespace {
 
@@ -92,17 +93,30 @@ private:
 
 // Keystrokes for the window sway has focused: terminals take Shift with the
 // clipboard chords, and a selection the application dropped meanwhile is
-// selected again before a paste.
+// selected again before a paste. A focus Varnelo asked for may still be on
+// its way (sway takes IPC commands and keys on different connections): the
+// keys wait until sway reports it, for half a second at most.
 class SwayKeySender : public KeySender
 {
 public:
+    static constexpr int activationPollMs = 20;
+    static constexpr int activationPolls = 25;
+
     SwayKeySender(VirtualKeyboardKeySender &keys, const SwayWorkspace &workspace, SelectionMemory &selection)
         : m_keys(keys), m_workspace(workspace), m_selection(selection)
     {
     }
 
-    void postChord(quint16 keyCode, quint64 flags) override
+    void postChord(quint16 keyCode, quint64 flags) override { post(keyCode, flags, activationPolls); }
+
+private:
+    void post(quint16 keyCode, quint64 flags, int attemptsLeft)
     {
+        if (m_workspace.pendingActivation() && attemptsLeft > 0) {
+            QTimer::singleShot(activationPollMs, &m_context,
+                               [this, keyCode, flags, attemptsLeft] { post(keyCode, flags, attemptsLeft - 1); });
+            return;
+        }
         const auto app = m_workspace.frontmostApplication();
         const bool clipboardChord = (keyCode == KeyCode::v || keyCode == KeyCode::c)
             && (flags & (ModifierFlag::command | ModifierFlag::shift | ModifierFlag::option | ModifierFlag::control))
@@ -114,10 +128,11 @@ public:
         m_keys.postChord(keyCode, flags);
     }
 
-private:
     VirtualKeyboardKeySender &m_keys;
     const SwayWorkspace &m_workspace;
     SelectionMemory &m_selection;
+    // Owns the waits, so none runs after the sender is gone.
+    QObject m_context;
 };
 
 } // namespace

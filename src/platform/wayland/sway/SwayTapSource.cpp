@@ -267,10 +267,9 @@ std::optional<EventMonitor::Token> SwayTapSource::addLocalMonitor(quint64 mask, 
 
 std::optional<EventMonitor::Token> SwayTapSource::add(bool global, quint64 mask, QObject *context, Handler handler)
 {
-    if (!context || !handler)
+    const auto token = m_monitors.add(global, mask, context, std::move(handler));
+    if (!token)
         return std::nullopt;
-    const Token token = m_nextToken++;
-    m_monitors.append({token, global, mask, context, std::move(handler)});
     // The bindings go into sway only for a program that watches the keys
     // (the tray application), never for a command that just looks around.
     if (mask & (EventMask::keyDown | EventMask::flagsChanged))
@@ -280,7 +279,7 @@ std::optional<EventMonitor::Token> SwayTapSource::add(bool global, quint64 mask,
 
 void SwayTapSource::removeMonitor(Token token)
 {
-    m_monitors.removeIf([token](const Monitor &monitor) { return monitor.token == token; });
+    m_monitors.remove(token);
 }
 
 void SwayTapSource::deliver(const QList<InputEvent> &events)
@@ -288,17 +287,6 @@ void SwayTapSource::deliver(const QList<InputEvent> &events)
     if (events.isEmpty())
         return;
     const bool toOwnWindow = m_ownWindowFocused && m_ownWindowFocused();
-    for (const InputEvent &event : events) {
-        const quint64 bit = EventMask::of(event.type);
-        const QList<Monitor> monitors = m_monitors;
-        for (const Monitor &monitor : monitors) {
-            if (monitor.global == toOwnWindow || !(monitor.mask & bit) || !monitor.context)
-                continue;
-            // A handler may remove monitors; skip those removed meanwhile.
-            const bool stillInstalled = std::any_of(m_monitors.cbegin(), m_monitors.cend(),
-                                                    [&](const Monitor &m) { return m.token == monitor.token; });
-            if (stillInstalled)
-                monitor.handler(event);
-        }
-    }
+    for (const InputEvent &event : events)
+        m_monitors.deliver(event, toOwnWindow);
 }

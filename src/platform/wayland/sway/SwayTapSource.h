@@ -1,6 +1,7 @@
 #pragma once
 
 #include "EventMonitor.h"
+#include "MonitorList.h"
 #include "SwayIpc.h"
 
 #include <QList>
@@ -68,15 +69,6 @@ signals:
     void stateChanged(SwayTapSource::State state);
 
 private:
-    struct Monitor
-    {
-        Token token;
-        bool global;
-        quint64 mask;
-        QPointer<QObject> context;
-        Handler handler;
-    };
-
     std::optional<Token> add(bool global, quint64 mask, QObject *context, Handler handler);
     void setState(State state);
     void readConfiguration();
@@ -86,8 +78,7 @@ private:
 
     SwayIpc &m_ipc;
     std::function<bool()> m_ownWindowFocused;
-    QList<Monitor> m_monitors;
-    Token m_nextToken = 1;
+    MonitorList m_monitors;
     State m_state = State::stopped;
     QString m_mode = QStringLiteral("default");
     QStringList m_added;

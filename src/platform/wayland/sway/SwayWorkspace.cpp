@@ -139,8 +139,11 @@ void SwayWorkspace::activate(const RunningApp &app)
         if (!candidates.isEmpty())
             container = candidates.first().handle;
     }
-    if (container)
-        m_ipc.command(QStringLiteral("[con_id=%1] focus").arg(container));
+    if (!container)
+        return;
+    // sway reports no focus change for the window that has the focus already.
+    m_pendingActivation = qint64(container) == focusedContainer() ? 0 : qint64(container);
+    m_ipc.command(QStringLiteral("[con_id=%1] focus").arg(container));
 }
 
 bool SwayWorkspace::openURL(const QUrl &url)
@@ -191,6 +194,8 @@ void SwayWorkspace::setFocused(const QJsonObject &view)
 {
     const bool moved = view != m_focused;
     m_focused = view;
+    if (focusedContainer() == m_pendingActivation)
+        m_pendingActivation = 0;
     const qint32 pid = view.value(QStringLiteral("pid")).toInt();
     if (moved)
         emit focusedWindowChanged();

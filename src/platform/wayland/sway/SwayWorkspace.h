@@ -38,6 +38,9 @@ public:
     // The focused window's node as last reported; empty when none has focus.
     QJsonObject focusedNode() const { return m_focused; }
     qint64 focusedContainer() const;
+    // The container Varnelo asked sway to focus while sway has not yet
+    // reported it focused; 0 when none is on its way.
+    qint64 pendingActivation() const { return m_pendingActivation; }
     // Whether one of this process's windows has the keyboard.
     bool ownWindowFocused() const;
     // The origin of the focused window's surface in Qt's desktop coordinates
@@ -64,6 +67,7 @@ private:
 
     SwayIpc &m_ipc;
     QJsonObject m_focused;
+    qint64 m_pendingActivation = 0;
     qint32 m_lastPid = 0;
     // Focus events seen; a tree asked for before the latest one is stale.
     quint64 m_focusEvents = 0;

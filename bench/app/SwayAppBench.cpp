@@ -1,0 +1,170 @@
+// Measures the running application in a sway session the way it is used
+// (run it under tests/e2e/run-sway-session):
+//   - resident memory while idle with the panel created, and after it was shown;
+//   - wake-ups while idle (context switches of every thread);
+//   - time from the second tap's key release to the panel's first frame:
+//     sway maps a Wayland window once its first frame arrives, and reports
+//     it then as a new window.
+// The taps come from a virtual keyboard, as from the test keyboard.
+//
+//   tests/e2e/run-sway-session --timeout 400 -- build/bench/app/app_bench_sway [--idle-seconds 60] [--rounds 15]
+#include "BenchProcess.h"
+#include "SwayIpc.h"
+#include "VirtualKeyboard.h"
+#include "WaylandConnection.h"
+
+#include <QCommandLineParser>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QJsonObject>
+#include <QThread>
+
+#include <xkbcommon/xkbcommon-keysyms.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <optional>
+#include <vector>
+
+using namespace BenchProcess;
+
+namespace {
+
+// Runs the event loop until `condition` holds (true) or `timeoutMs` passes.
+bool waitFor(const std::function<bool()> &condition, int timeoutMs)
+{
+    QElapsedTimer timer;
+    timer.start();
+    while (!condition()) {
+        if (timer.elapsed() > timeoutMs)
+            return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
+    }
+    return true;
+}
+
+void pause(int ms)
+{
+    waitFor([] { return false; }, ms);
+}
+
+Run measure(int idleSeconds, int rounds, SwayIpc &ipc, VirtualKeyboard &keyboard)
+{
+    Run run;
+    const auto control = keyboard.strokeFor(XKB_KEY_Control_L);
+    const auto escape = keyboard.strokeFor(XKB_KEY_Escape);
+    if (!control || !escape)
+        return run;
+
+    // Windows as sway maps them, by process.
+    QMap<qint64, qint64> mappedAt; // pid -> nanoseconds on `clock`
+    QElapsedTimer clock;
+    clock.start();
+    ipc.subscribe({QStringLiteral("window")});
+    QObject::connect(&ipc, &SwayIpc::event, [&](SwayIpc::Event type, const QJsonObject &payload) {
+        const QJsonObject container = payload.value(QStringLiteral("container")).toObject();
+        const qint64 pid = container.value(QStringLiteral("pid")).toInteger();
+        const QString change = payload.value(QStringLiteral("change")).toString();
+        if (type == SwayIpc::Event::window && change == QLatin1String("new"))
+            mappedAt[pid] = clock.nsecsElapsed();
+        else if (type == SwayIpc::Event::window && change == QLatin1String("close"))
+            mappedAt.remove(pid);
+    });
+
+    Process editor;
+    editor.start(QStringLiteral(VARNELO_BENCH_EDITOR),
+                 {QStringLiteral("--title"), QStringLiteral("Bench"), QStringLiteral("--text"),
+                  QStringLiteral("ami kal office e ashte parbo na\nsecond line\n"), QStringLiteral("--select"),
+                  QStringLiteral("0,30")},
+                 {{QStringLiteral("QT_LINUX_ACCESSIBILITY_ALWAYS_ON"), QStringLiteral("1")},
+                  {QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("wayland")},
+                  {QStringLiteral("WAYLAND_DISPLAY"), QDir(qEnvironmentVariable("XDG_RUNTIME_DIR"))
+                                                          .filePath(qEnvironmentVariable("WAYLAND_DISPLAY"))}});
+    const qint64 editorPid = editor.process.processId();
+    waitFor([&] { return mappedAt.contains(editorPid); }, 15000);
+
+    Process varnelo;
+    varnelo.start(QStringLiteral(VARNELO_EXECUTABLE), {},
+                  {{QStringLiteral("QT_QPA_PLATFORM"), QString()},
+                   {QStringLiteral("WAYLAND_DISPLAY"), QDir(qEnvironmentVariable("XDG_RUNTIME_DIR"))
+                                                           .filePath(qEnvironmentVariable("WAYLAND_DISPLAY"))}});
+    const qint64 pid = varnelo.process.processId();
+    const QString socket = varnelo.dir.filePath(QStringLiteral("runtime/varnelo.socket"));
+    if (!waitFor([&] { return QFileInfo::exists(socket); }, 15000)) {
+        std::fprintf(stderr, "Varnelo did not start.\n");
+        return run;
+    }
+    pause(3000);
+    run.idleKiB = residentKiB(pid);
+
+    if (idleSeconds > 0) {
+        const auto before = switches(pid);
+        QThread::sleep(unsigned(idleSeconds));
+        const auto after = switches(pid);
+        for (auto it = after.cbegin(); it != after.cend(); ++it)
+            run.idleSwitches[it.key()] = it.value() - before.value(it.key());
+    }
+
+    for (int round = 0; round < rounds; ++round) {
+        ipc.blockingCommand(QStringLiteral("[pid=%1] focus").arg(editorPid));
+        pause(400); // a pause the hotkey detector sees as the end of typing
+        mappedAt.remove(pid);
+        for (int tap = 0; tap < 2; ++tap) {
+            if (tap == 1)
+                pause(100);
+            keyboard.press(control->key);
+            pause(60);
+            keyboard.release(control->key);
+        }
+        const qint64 released = clock.nsecsElapsed();
+        if (!waitFor([&] { return mappedAt.contains(pid); }, 3000)) {
+            std::fprintf(stderr, "round %d: no panel within 3 s\n", round + 1);
+            continue;
+        }
+        run.latenciesMs.push_back(double(mappedAt.value(pid) - released) / 1e6);
+        pause(300);
+        if (round == 0)
+            run.shownKiB = residentKiB(pid);
+        keyboard.press(escape->key);
+        keyboard.release(escape->key);
+        if (!waitFor([&] { return !mappedAt.contains(pid); }, 3000))
+            std::fprintf(stderr, "round %d: the panel did not close\n", round + 1);
+    }
+    run.shownKiB = std::max(run.shownKiB, residentKiB(pid));
+    return run;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    // The benchmark's own Qt runs without a window system; it speaks
+    // Wayland and sway's IPC itself.
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QGuiApplication app(argc, argv);
+    QCommandLineParser parser;
+    parser.addHelpOption();
+    const QCommandLineOption idle(QStringLiteral("idle-seconds"), QStringLiteral("Idle period to watch."),
+                                  QStringLiteral("s"), QStringLiteral("60"));
+    const QCommandLineOption rounds(QStringLiteral("rounds"), QStringLiteral("Panel openings to time."),
+                                    QStringLiteral("n"), QStringLiteral("15"));
+    parser.addOptions({idle, rounds});
+    parser.process(app);
+
+    SwayIpc ipc;
+    auto connection = WaylandConnection::open();
+    if (!ipc.isConnected() || !connection) {
+        std::fprintf(stderr, "No sway session: run this under tests/e2e/run-sway-session.\n");
+        return 1;
+    }
+    VirtualKeyboard keyboard(*connection);
+    if (!keyboard.isAvailable()) {
+        std::fprintf(stderr, "sway offers no virtual keyboard.\n");
+        return 1;
+    }
+    const Run run = measure(parser.value(idle).toInt(), parser.value(rounds).toInt(), ipc, keyboard);
+    report("sway, Qt Quick software renderer (Varnelo's default):", run);
+    return run.latenciesMs.empty() ? 1 : 0;
+}

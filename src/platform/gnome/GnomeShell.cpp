@@ -1,0 +1,116 @@
+#include "GnomeShell.h"
+
+#include <QDBusArgument>
+#include <QDBusConnection>
+#include <QDBusConnectionInterface>
+#include <QDBusMessage>
+#include <QDBusPendingCall>
+#include <QDBusServiceWatcher>
+#include <QDebug>
+
+namespace {
+
+constexpr int focusTimeoutMs = 300;
+
+QRect readRect(const QDBusArgument &argument)
+{
+    int x = 0, y = 0, width = 0, height = 0;
+    argument.beginStructure();
+    argument >> x >> y >> width >> height;
+    argument.endStructure();
+    return {x, y, width, height};
+}
+
+QRect readRect(const QVariant &value)
+{
+    return readRect(value.value<QDBusArgument>());
+}
+
+} // namespace
+
+GnomeShell::Window GnomeShell::windowFrom(const QDBusMessage &message)
+{
+    if (message.signature() != QLatin1String("tusu(iiii)(iiii)"))
+        return {};
+    const QVariantList arguments = message.arguments();
+    return {arguments[0].toULongLong(), static_cast<qint32>(arguments[1].toUInt()), arguments[2].toString(),
+            arguments[3].toUInt() == 1, readRect(arguments[4]), readRect(arguments[5])};
+}
+
+GnomeShell::GnomeShell(QObject *parent) : QObject(parent)
+{
+    QDBusConnection bus = QDBusConnection::sessionBus();
+    if (!bus.isConnected())
+        return;
+    m_watcher = new QDBusServiceWatcher(QString::fromLatin1(service), bus,
+                                        QDBusServiceWatcher::WatchForOwnerChange, this);
+    connect(m_watcher, &QDBusServiceWatcher::serviceOwnerChanged, this,
+            [this](const QString &, const QString &, const QString &owner) { setAvailable(!owner.isEmpty()); });
+    bus.connect(QString::fromLatin1(service), QString::fromLatin1(path), QString::fromLatin1(interface),
+                QStringLiteral("ControlTapped"), this,
+                SLOT(onControlTapped(QDBusMessage)));
+    m_available = bus.interface() && bus.interface()->isServiceRegistered(QString::fromLatin1(service));
+}
+
+void GnomeShell::setAvailable(bool available)
+{
+    if (available == m_available)
+        return;
+    m_available = available;
+    if (!available)
+        m_tapped = {};
+    emit availableChanged(available);
+}
+
+void GnomeShell::onControlTapped(const QDBusMessage &message)
+{
+    m_tapped = windowFrom(message);
+    setAvailable(true);
+    emit controlTapped(m_tapped);
+}
+
+std::optional<GnomeShell::Window> GnomeShell::focusedWindow() const
+{
+    if (!m_available)
+        return std::nullopt;
+    const QDBusMessage call = QDBusMessage::createMethodCall(
+        QString::fromLatin1(service), QString::fromLatin1(path), QString::fromLatin1(interface),
+        QStringLiteral("FocusedWindow"));
+    const QDBusMessage reply = QDBusConnection::sessionBus().call(call, QDBus::Block, focusTimeoutMs);
+    if (reply.type() != QDBusMessage::ReplyMessage)
+        return std::nullopt;
+    const Window window = windowFrom(reply);
+    if (window.id == 0)
+        return std::nullopt;
+    return window;
+}
+
+void GnomeShell::callAsync(const QString &method, const QVariantList &arguments)
+{
+    QDBusMessage call = QDBusMessage::createMethodCall(QString::fromLatin1(service), QString::fromLatin1(path),
+                                                       QString::fromLatin1(interface), method);
+    call.setArguments(arguments);
+    // Calls are kept in order on the one connection; an error only means the
+    // window went away or the extension refused, which the user sees.
+    QDBusConnection::sessionBus().asyncCall(call);
+}
+
+void GnomeShell::paste(quint64 window, bool withShift)
+{
+    callAsync(QStringLiteral("Paste"), {QVariant::fromValue(window), withShift});
+}
+
+void GnomeShell::copy(quint64 window, bool withShift)
+{
+    callAsync(QStringLiteral("Copy"), {QVariant::fromValue(window), withShift});
+}
+
+void GnomeShell::placeOwnWindow(quint64 xid, const QPoint &topLeft)
+{
+    callAsync(QStringLiteral("PlaceOwnWindow"), {QVariant::fromValue(xid), topLeft.x(), topLeft.y()});
+}
+
+void GnomeShell::activateOwnWindow(quint64 xid)
+{
+    callAsync(QStringLiteral("ActivateOwnWindow"), {QVariant::fromValue(xid)});
+}
