@@ -15,6 +15,8 @@ bool TerminalEmulators::isTerminal(const QString &identifier)
         QStringLiteral("guake"),          QStringLiteral("tilda"),          QStringLiteral("yakuake"),
         QStringLiteral("foot"),           QStringLiteral("cool-retro-term"), QStringLiteral("kgx"),
         QStringLiteral("org.gnome.console"), QStringLiteral("org.gnome.terminal"), QStringLiteral("ptyxis"),
+        // Wayland application ids on Plasma.
+        QStringLiteral("org.kde.konsole"), QStringLiteral("org.kde.yakuake"),
     };
     return terminals.contains(identifier.toLower());
 }

@@ -1,21 +1,20 @@
 #include "KWinPlatform.h"
 
+#include "ActiveWindowKeySender.h"
 #include "AtspiAccessibility.h"
 #include "AtspiDesktop.h"
 #include "DataControlPasteboard.h"
 #include "DesktopAccessibilityTrust.h"
 #include "HostSystemInfo.h"
-#include "InputEvent.h"
 #include "KWinBridge.h"
 #include "KWinTapSource.h"
 #include "KWinWindowPlacer.h"
 #include "KWinWorkspace.h"
-#include "KeySender.h"
 #include "QtScreens.h"
 #include "SelectionMemory.h"
 #include "SessionEnvironment.h"
+#include "SurfaceMapping.h"
 #include "SystemClock.h"
-#include "TerminalEmulators.h"
 #include "VirtualKeyboardKeySender.h"
 #include "WaylandConnection.h"
 #include "XdgLoginItem.h"
@@ -24,19 +23,6 @@
 #include <QJsonArray>
 
 namespace {
-
-// Positions an application reports from the corner of its own surface.
-class SurfaceMapping : public ScreenMapping
-{
-public:
-    explicit SurfaceMapping(QPointF origin) : m_origin(origin) {}
-
-    QRectF toScreen(const QRectF &reported) const override { return reported.translated(m_origin); }
-    QPoint toReported(const QPointF &screen) const override { return (screen - m_origin).toPoint(); }
-
-private:
-    QPointF m_origin;
-};
 
 // Where KWin has the windows, as Varnelo's script last reported.
 class KWinAtspiDesktop : public AtspiDesktop
@@ -79,36 +65,6 @@ private:
     const KWinWorkspace &m_workspace;
 };
 
-// Keystrokes for the active window: terminals take Shift with the clipboard
-// chords, and a selection the application dropped meanwhile is selected
-// again before a paste.
-class KWinKeySender : public KeySender
-{
-public:
-    KWinKeySender(VirtualKeyboardKeySender &keys, const KWinWorkspace &workspace, SelectionMemory &selection)
-        : m_keys(keys), m_workspace(workspace), m_selection(selection)
-    {
-    }
-
-    void postChord(quint16 keyCode, quint64 flags) override
-    {
-        const auto app = m_workspace.frontmostApplication();
-        const bool clipboardChord = (keyCode == KeyCode::v || keyCode == KeyCode::c)
-            && (flags & (ModifierFlag::command | ModifierFlag::shift | ModifierFlag::option | ModifierFlag::control))
-                == ModifierFlag::command;
-        if (clipboardChord && app && TerminalEmulators::isTerminal(app->identifier.value_or(QString())))
-            flags |= ModifierFlag::shift;
-        if (keyCode == KeyCode::v && clipboardChord && app)
-            m_selection.reselectIn(app->processId);
-        m_keys.postChord(keyCode, flags);
-    }
-
-private:
-    VirtualKeyboardKeySender &m_keys;
-    const KWinWorkspace &m_workspace;
-    SelectionMemory &m_selection;
-};
-
 } // namespace
 
 struct KWinPlatform::Parts
@@ -117,8 +73,9 @@ struct KWinPlatform::Parts
         : connection(std::move(opened)), bridgeRunning(bridge.start()), workspace(bridge),
           atspiDesktop(bridge, workspace), accessibility(atspiDesktop, selection),
           events([this] { return workspace.ownWindowFocused(); }), pasteboard(*connection),
-          virtualKeys(*connection), keys(virtualKeys, workspace, selection), trust(virtualKeys.isAvailable()),
-          windowHints(bridge, workspace)
+          virtualKeys(*connection),
+          keys(virtualKeys, workspace, selection, [this] { return workspace.activationPending(); }),
+          trust(virtualKeys.isAvailable()), windowHints(bridge, workspace)
     {
     }
 
@@ -133,7 +90,7 @@ struct KWinPlatform::Parts
     KWinTapSource events;
     DataControlPasteboard pasteboard;
     VirtualKeyboardKeySender virtualKeys;
-    KWinKeySender keys;
+    ActiveWindowKeySender keys;
     DesktopAccessibilityTrust trust;
     QtScreens screens;
     SystemClock clock;

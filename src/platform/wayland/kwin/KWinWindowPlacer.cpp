@@ -80,6 +80,6 @@ void KWinWindowPlacer::onVisibleChanged(bool visible)
     const bool hadKeyboard = !m_panelId.isEmpty() && m_workspace.activeWindowId() == m_panelId;
     m_awaitingMap = false;
     m_panelId.clear();
-    if (hadKeyboard && !m_sourceId.isEmpty())
-        m_bridge.send({{QStringLiteral("activate"), m_sourceId}});
+    if (hadKeyboard)
+        m_workspace.activateWindow(m_sourceId);
 }

@@ -13,6 +13,8 @@
 KWinWorkspace::KWinWorkspace(KWinBridge &bridge, QObject *parent) : Workspace(parent), m_bridge(bridge)
 {
     connect(&m_bridge, &KWinBridge::activeWindowChanged, this, [this](const QJsonObject &window) {
+        if (window.value(QStringLiteral("id")).toString() == m_pendingActivation)
+            m_pendingActivation.clear();
         const qint32 pid = window.value(QStringLiteral("pid")).toInt();
         if (window.isEmpty() || pid == m_lastPid)
             return;
@@ -111,8 +113,16 @@ void KWinWorkspace::activate(const RunningApp &app)
             }
         }
     }
-    if (!id.isEmpty())
-        m_bridge.send({{QStringLiteral("activate"), id}});
+    activateWindow(id);
+}
+
+void KWinWorkspace::activateWindow(const QString &id)
+{
+    if (id.isEmpty())
+        return;
+    // KWin reports no activation of the window that is active already.
+    m_pendingActivation = id == activeWindowId() ? QString() : id;
+    m_bridge.send({{QStringLiteral("activate"), id}});
 }
 
 bool KWinWorkspace::openURL(const QUrl &url)

@@ -26,6 +26,11 @@ public:
     // Asks KWin to activate the application's window (`handle`), else its
     // first window with the identifier.
     void activate(const RunningApp &app) override;
+    // Asks KWin to activate the window with KWin's id `id`.
+    void activateWindow(const QString &id);
+    // An activation asked for has not been reported yet: the script's
+    // commands and Varnelo's keys reach KWin on different connections.
+    bool activationPending() const { return !m_pendingActivation.isEmpty(); }
     bool openURL(const QUrl &url) override;
     std::optional<QString> ownIdentifier() const override;
 
@@ -47,4 +52,5 @@ private:
     KWinBridge &m_bridge;
     mutable QHash<QString, quint64> m_handles;
     qint32 m_lastPid = 0;
+    QString m_pendingActivation;
 };

@@ -1,21 +1,20 @@
 #include "SwayPlatform.h"
 
+#include "ActiveWindowKeySender.h"
 #include "AtspiAccessibility.h"
 #include "AtspiDesktop.h"
 #include "DataControlPasteboard.h"
 #include "DesktopAccessibilityTrust.h"
 #include "HostSystemInfo.h"
-#include "InputEvent.h"
-#include "KeySender.h"
 #include "QtScreens.h"
 #include "SelectionMemory.h"
 #include "SessionEnvironment.h"
+#include "SurfaceMapping.h"
 #include "SwayIpc.h"
 #include "SwayTapSource.h"
 #include "SwayWindowPlacer.h"
 #include "SwayWorkspace.h"
 #include "SystemClock.h"
-#include "TerminalEmulators.h"
 #include "VirtualKeyboardKeySender.h"
 #include "WaylandConnection.h"
 #include "XdgLoginItem.h"
@@ -24,25 +23,11 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QTimer>
 
 namespace {
 
 // How sway names the layout of Varnelo's virtual keyboard (see VirtualKeyboard).
 constexpr auto ownLayoutName = "English (US)";
-
-// Positions an application reports from the corner of its own surface.
-class SurfaceMapping : public ScreenMapping
-{
-public:
-    explicit SurfaceMapping(QPointF origin) : m_origin(origin) {}
-
-    QRectF toScreen(const QRectF &reported) const override { return reported.translated(m_origin); }
-    QPoint toReported(const QPointF &screen) const override { return (screen - m_origin).toPoint(); }
-
-private:
-    QPointF m_origin;
-};
 
 // Where sway has the windows. XWayland applications report screen
 // positions; sway's surface origin for them is the screen's corner.
@@ -91,50 +76,6 @@ private:
     const SwayWorkspace &m_workspace;
 };
 
-// Keystrokes for the window sway has focused: terminals take Shift with the
-// clipboard chords, and a selection the application dropped meanwhile is
-// selected again before a paste. A focus Varnelo asked for may still be on
-// its way (sway takes IPC commands and keys on different connections): the
-// keys wait until sway reports it, for half a second at most.
-class SwayKeySender : public KeySender
-{
-public:
-    static constexpr int activationPollMs = 20;
-    static constexpr int activationPolls = 25;
-
-    SwayKeySender(VirtualKeyboardKeySender &keys, const SwayWorkspace &workspace, SelectionMemory &selection)
-        : m_keys(keys), m_workspace(workspace), m_selection(selection)
-    {
-    }
-
-    void postChord(quint16 keyCode, quint64 flags) override { post(keyCode, flags, activationPolls); }
-
-private:
-    void post(quint16 keyCode, quint64 flags, int attemptsLeft)
-    {
-        if (m_workspace.pendingActivation() && attemptsLeft > 0) {
-            QTimer::singleShot(activationPollMs, &m_context,
-                               [this, keyCode, flags, attemptsLeft] { post(keyCode, flags, attemptsLeft - 1); });
-            return;
-        }
-        const auto app = m_workspace.frontmostApplication();
-        const bool clipboardChord = (keyCode == KeyCode::v || keyCode == KeyCode::c)
-            && (flags & (ModifierFlag::command | ModifierFlag::shift | ModifierFlag::option | ModifierFlag::control))
-                == ModifierFlag::command;
-        if (clipboardChord && app && TerminalEmulators::isTerminal(app->identifier.value_or(QString())))
-            flags |= ModifierFlag::shift;
-        if (keyCode == KeyCode::v && clipboardChord && app)
-            m_selection.reselectIn(app->processId);
-        m_keys.postChord(keyCode, flags);
-    }
-
-    VirtualKeyboardKeySender &m_keys;
-    const SwayWorkspace &m_workspace;
-    SelectionMemory &m_selection;
-    // Owns the waits, so none runs after the sender is gone.
-    QObject m_context;
-};
-
 } // namespace
 
 struct SwayPlatform::Parts
@@ -142,7 +83,8 @@ struct SwayPlatform::Parts
     explicit Parts(std::unique_ptr<WaylandConnection> opened)
         : connection(std::move(opened)), workspace(ipc), atspiDesktop(ipc, workspace),
           accessibility(atspiDesktop, selection), events(ipc, [this] { return workspace.ownWindowFocused(); }),
-          pasteboard(*connection), virtualKeys(*connection), keys(virtualKeys, workspace, selection),
+          pasteboard(*connection), virtualKeys(*connection),
+          keys(virtualKeys, workspace, selection, [this] { return workspace.pendingActivation() != 0; }),
           trust(virtualKeys.isAvailable()), windowHints(ipc, workspace)
     {
         // sway gives every keyboard its configured keymap when the layout
@@ -167,7 +109,7 @@ struct SwayPlatform::Parts
     SwayTapSource events;
     DataControlPasteboard pasteboard;
     VirtualKeyboardKeySender virtualKeys;
-    SwayKeySender keys;
+    ActiveWindowKeySender keys;
     DesktopAccessibilityTrust trust;
     QtScreens screens;
     SystemClock clock;
