@@ -1,5 +1,6 @@
 #include "BenchProcess.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -86,6 +87,23 @@ bool waitUntil(const std::function<bool()> &condition, int timeoutMs, int stepMs
         QThread::msleep(stepMs);
     }
     return true;
+}
+
+bool processEventsUntil(const std::function<bool()> &condition, int timeoutMs)
+{
+    QElapsedTimer timer;
+    timer.start();
+    while (!condition()) {
+        if (timer.elapsed() > timeoutMs)
+            return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
+    }
+    return true;
+}
+
+void pause(int ms)
+{
+    processEventsUntil([] { return false; }, ms);
 }
 
 void report(const char *label, const Run &run)

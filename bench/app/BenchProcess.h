@@ -30,6 +30,10 @@ qint64 residentKiB(qint64 pid);
 QMap<QString, qint64> switches(qint64 pid);
 // Polls `condition` every `stepMs` until it holds (true) or `timeoutMs` passes.
 bool waitUntil(const std::function<bool()> &condition, int timeoutMs, int stepMs = 1);
+// Runs the event loop until `condition` holds (true) or `timeoutMs` passes.
+bool processEventsUntil(const std::function<bool()> &condition, int timeoutMs);
+// Runs the event loop for `ms`.
+void pause(int ms);
 
 // What one measured run of the application gave.
 struct Run

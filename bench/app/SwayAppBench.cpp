@@ -32,24 +32,6 @@ using namespace BenchProcess;
 
 namespace {
 
-// Runs the event loop until `condition` holds (true) or `timeoutMs` passes.
-bool waitFor(const std::function<bool()> &condition, int timeoutMs)
-{
-    QElapsedTimer timer;
-    timer.start();
-    while (!condition()) {
-        if (timer.elapsed() > timeoutMs)
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
-    }
-    return true;
-}
-
-void pause(int ms)
-{
-    waitFor([] { return false; }, ms);
-}
-
 Run measure(int idleSeconds, int rounds, SwayIpc &ipc, VirtualKeyboard &keyboard)
 {
     Run run;
@@ -83,7 +65,7 @@ Run measure(int idleSeconds, int rounds, SwayIpc &ipc, VirtualKeyboard &keyboard
                   {QStringLiteral("WAYLAND_DISPLAY"), QDir(qEnvironmentVariable("XDG_RUNTIME_DIR"))
                                                           .filePath(qEnvironmentVariable("WAYLAND_DISPLAY"))}});
     const qint64 editorPid = editor.process.processId();
-    waitFor([&] { return mappedAt.contains(editorPid); }, 15000);
+    processEventsUntil([&] { return mappedAt.contains(editorPid); }, 15000);
 
     Process varnelo;
     varnelo.start(QStringLiteral(VARNELO_EXECUTABLE), {},
@@ -92,7 +74,7 @@ Run measure(int idleSeconds, int rounds, SwayIpc &ipc, VirtualKeyboard &keyboard
                                                            .filePath(qEnvironmentVariable("WAYLAND_DISPLAY"))}});
     const qint64 pid = varnelo.process.processId();
     const QString socket = varnelo.dir.filePath(QStringLiteral("runtime/varnelo.socket"));
-    if (!waitFor([&] { return QFileInfo::exists(socket); }, 15000)) {
+    if (!processEventsUntil([&] { return QFileInfo::exists(socket); }, 15000)) {
         std::fprintf(stderr, "Varnelo did not start.\n");
         return run;
     }
@@ -119,7 +101,7 @@ Run measure(int idleSeconds, int rounds, SwayIpc &ipc, VirtualKeyboard &keyboard
             keyboard.release(control->key);
         }
         const qint64 released = clock.nsecsElapsed();
-        if (!waitFor([&] { return mappedAt.contains(pid); }, 3000)) {
+        if (!processEventsUntil([&] { return mappedAt.contains(pid); }, 3000)) {
             std::fprintf(stderr, "round %d: no panel within 3 s\n", round + 1);
             continue;
         }
@@ -129,7 +111,7 @@ Run measure(int idleSeconds, int rounds, SwayIpc &ipc, VirtualKeyboard &keyboard
             run.shownKiB = residentKiB(pid);
         keyboard.press(escape->key);
         keyboard.release(escape->key);
-        if (!waitFor([&] { return !mappedAt.contains(pid); }, 3000))
+        if (!processEventsUntil([&] { return !mappedAt.contains(pid); }, 3000))
             std::fprintf(stderr, "round %d: the panel did not close\n", round + 1);
     }
     run.shownKiB = std::max(run.shownKiB, residentKiB(pid));

@@ -27,9 +27,13 @@ class WaylandConnection : public QObject
 public:
     // Connects to the compositor WAYLAND_DISPLAY names (or to `name`) and
     // learns its globals within `deadline`; null when there is no compositor
-    // or it does not answer.
+    // or it does not answer. KWin answers a new client's first round trip
+    // only once it has read the client's whole executable (twice, to check
+    // where it comes from before it offers fake input): about 80 ms for the
+    // packaged program, over a second for a build with debugging
+    // information on a busy machine.
     static std::unique_ptr<WaylandConnection> open(const char *name = nullptr,
-                                                   std::chrono::milliseconds deadline = std::chrono::seconds(2));
+                                                   std::chrono::milliseconds deadline = std::chrono::seconds(6));
     ~WaylandConnection() override;
 
     wl_display *display() const { return m_display; }
