@@ -46,14 +46,21 @@ std::optional<QString> whyUnavailable()
 {
     if (QStandardPaths::findExecutable(QStringLiteral("kwin_wayland")).isEmpty())
         return QStringLiteral("kwin_wayland is not installed");
-    if (!qEnvironmentVariableIsSet("VARNELO_E2E_SESSION") || qEnvironmentVariable("XDG_CURRENT_DESKTOP") != QLatin1String("KDE"))
+    if (!qEnvironmentVariableIsSet("VARNELO_E2E_CONFIG_HOME")
+        || qEnvironmentVariable("XDG_CURRENT_DESKTOP") != QLatin1String("KDE"))
         return QStringLiteral("not inside tests/e2e/run-kwin-session");
     return std::nullopt;
 }
 
+// The session's configuration folder, where KWin reads kwinrc.
+QString sessionConfigHome()
+{
+    return qEnvironmentVariable("VARNELO_E2E_CONFIG_HOME");
+}
+
 QString kwinrcPath()
 {
-    return QDir(QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation)).filePath(QStringLiteral("kwinrc"));
+    return QDir(sessionConfigHome()).filePath(QStringLiteral("kwinrc"));
 }
 
 std::optional<QByteArray> kwinrc()
@@ -120,7 +127,7 @@ protected:
 
     ModelServer server;
     // Varnelo edits the session's kwinrc, so it shares the session's configuration folder.
-    Varnelo varnelo{false};
+    Varnelo varnelo{sessionConfigHome()};
     KWinBridge bridge;
     QTemporaryDir notes;
     QProcess mousepad;
@@ -128,8 +135,8 @@ protected:
 
 TEST_F(KWinAppE2E, RewritesTheSelectionInMousepadGivesTheClipboardBackAndLeavesKwinrcAsItWas)
 {
-    // KWin keeps its desktops and tiles in kwinrc, and would make new ones
-    // without them: the user's entries go after KWin's.
+    // KWin keeps its desktops and tiles in kwinrc (run-kwin-session waits
+    // until it has written them): the user's entries go after KWin's.
     const QByteArray usersKwinrc = kwinrc().value_or(QByteArray()) + usersEntries;
     QFile rc(kwinrcPath());
     ASSERT_TRUE(rc.open(QIODevice::WriteOnly) && rc.write(usersKwinrc) == usersKwinrc.size());

@@ -41,7 +41,7 @@ ModelServer::~ModelServer()
     stop(m_process);
 }
 
-Varnelo::Varnelo(bool ownConfig)
+Varnelo::Varnelo(const QString &configHome)
 {
     for (const char *folder : {"config", "data", "cache", "state", "runtime"})
         QDir().mkpath(m_dir.filePath(QString::fromLatin1(folder)));
@@ -51,8 +51,8 @@ Varnelo::Varnelo(bool ownConfig)
     // The display socket lies in the session's runtime folder, not in Varnelo's.
     m_environment.insert(QStringLiteral("WAYLAND_DISPLAY"),
                          QDir(qEnvironmentVariable("XDG_RUNTIME_DIR")).filePath(qEnvironmentVariable("WAYLAND_DISPLAY")));
-    if (ownConfig)
-        m_environment.insert(QStringLiteral("XDG_CONFIG_HOME"), m_dir.filePath(QStringLiteral("config")));
+    m_environment.insert(QStringLiteral("XDG_CONFIG_HOME"),
+                         configHome.isEmpty() ? m_dir.filePath(QStringLiteral("config")) : configHome);
     m_environment.insert(QStringLiteral("XDG_DATA_HOME"), m_dir.filePath(QStringLiteral("data")));
     m_environment.insert(QStringLiteral("XDG_CACHE_HOME"), m_dir.filePath(QStringLiteral("cache")));
     m_environment.insert(QStringLiteral("XDG_STATE_HOME"), m_dir.filePath(QStringLiteral("state")));

@@ -38,13 +38,15 @@ private:
 };
 
 // Varnelo with data, cache, state and runtime folders of its own, on the
-// session's Wayland display; with `ownConfig`, its configuration folder is
-// its own too, else it is the session's (where the compositor's own
-// configuration, which Varnelo may change, lies).
+// session's Wayland display; its configuration folder is its own too, or
+// `configHome` when given (the session's, where the compositor's own
+// configuration, which Varnelo may change, lies). The test program's own
+// XDG_CONFIG_HOME is a throw-away folder of the test's (see TestHome), never
+// the session's.
 class Varnelo
 {
 public:
-    explicit Varnelo(bool ownConfig = true);
+    explicit Varnelo(const QString &configHome = QString());
     ~Varnelo();
 
     // Runs `varnelo ARGUMENTS` to its end; its output, or nothing when it failed.
