@@ -118,11 +118,18 @@ protected:
         return WaylandSession::keyboard("chord ctrl+Home") && WaylandSession::keyboard("chord shift+End");
     }
 
+    // Mousepad's whole text as Varnelo reads it once all is selected. For a
+    // moment after KWin gave Mousepad's window the keyboard back, Varnelo
+    // finds no focused element in it over the accessibility bus (seen after
+    // the paste; why is not pinned down), so it reads until it finds the
+    // selection.
     QString mousepadText()
     {
         WaylandSession::keyboard("chord ctrl+a");
-        QTest::qWait(200);
-        return varnelo.diagnose().value(QStringLiteral("selectedText")).toString();
+        QString text;
+        waitFor([&] { return !(text = varnelo.diagnose().value(QStringLiteral("selectedText")).toString()).isEmpty(); },
+                15000);
+        return text;
     }
 
     ModelServer server;
