@@ -41,8 +41,14 @@ void Paster::postCopy(KeySender &keys)
 void Paster::pasteThenRestore(bool restore, Snapshot snapshot, qint64 written)
 {
     postPaste(m_platform.keys());
-    if (restore)
+    if (!restore)
+        return;
+    // The wait starts once the keys have reached the window system: a busy
+    // compositor can hold them back long enough for the old clipboard to
+    // come back before the application asks for the text.
+    m_platform.keys().whenDelivered(this, [this, snapshot = std::move(snapshot), written]() mutable {
         later(restoreDelayMs, [this, snapshot = std::move(snapshot), written] { restoreUnlessCopied(snapshot, written); });
+    });
 }
 
 void Paster::restoreUnlessCopied(const Snapshot &snapshot, qint64 written)
@@ -96,9 +102,11 @@ void Paster::pasteText(const QString &text, const std::optional<RunningApp> &tar
             endDelivery();
             return;
         }
-        later(restoreDelayMs, [this, snapshot = std::move(*saved), written] {
-            restoreUnlessCopied(snapshot, written);
-            endDelivery();
+        m_platform.keys().whenDelivered(this, [this, snapshot = std::move(*saved), written]() mutable {
+            later(restoreDelayMs, [this, snapshot = std::move(snapshot), written] {
+                restoreUnlessCopied(snapshot, written);
+                endDelivery();
+            });
         });
     });
 }

@@ -118,17 +118,15 @@ protected:
         return WaylandSession::keyboard("chord ctrl+Home") && WaylandSession::keyboard("chord shift+End");
     }
 
-    // Mousepad's whole text as Varnelo reads it once all is selected. For a
-    // moment after KWin gave Mousepad's window the keyboard back, Varnelo
-    // finds no focused element in it over the accessibility bus (seen after
-    // the paste; why is not pinned down), so it reads until it finds the
-    // selection.
-    QString mousepadText()
+    // The note as Mousepad saves it.
+    QByteArray savedNote()
     {
-        WaylandSession::keyboard("chord ctrl+a");
-        QString text;
-        waitFor([&] { return !(text = varnelo.diagnose().value(QStringLiteral("selectedText")).toString()).isEmpty(); },
-                15000);
+        WaylandSession::keyboard("chord ctrl+s");
+        QByteArray text;
+        waitFor([&] {
+            QFile note(notes.filePath(QStringLiteral("note.txt")));
+            return note.open(QIODevice::ReadOnly) && (text = note.readAll()) != noteText.toUtf8();
+        });
         return text;
     }
 
@@ -209,8 +207,7 @@ TEST_F(KWinAppE2E, RewritesTheSelectionInMousepadGivesTheClipboardBackAndLeavesK
         return read && *read && **read == QList<PasteboardItem>{usersClipboard()};
     };
     EXPECT_TRUE(waitFor(holdsUsersClipboard, 8000)) << "the clipboard did not come back";
-    // Mousepad keeps the file's last line break out of its text.
-    EXPECT_EQ(mousepadText().toStdString(), (reply + QStringLiteral("\nSecond line of the note")).toStdString());
+    EXPECT_EQ(savedNote().toStdString(), (reply + QStringLiteral("\nSecond line of the note\n")).toStdString());
 
     varnelo.terminate();
     EXPECT_EQ(varnelo.waitForExit(), 0);

@@ -7,6 +7,8 @@
 
 #include <QTimer>
 
+#include <utility>
+
 ActiveWindowKeySender::ActiveWindowKeySender(KeySender &keys, const Workspace &workspace, SelectionMemory &selection,
                                              std::function<bool()> activationPending)
     : m_keys(keys), m_workspace(workspace), m_selection(selection), m_activationPending(std::move(activationPending))
@@ -15,7 +17,17 @@ ActiveWindowKeySender::ActiveWindowKeySender(KeySender &keys, const Workspace &w
 
 void ActiveWindowKeySender::postChord(quint16 keyCode, quint64 flags)
 {
+    ++m_waiting;
     post(keyCode, flags, activationPolls);
+}
+
+void ActiveWindowKeySender::whenDelivered(QObject *context, std::function<void()> done)
+{
+    if (m_waiting == 0) {
+        m_keys.whenDelivered(context, std::move(done));
+        return;
+    }
+    m_afterWaiting.append({context, std::move(done)});
 }
 
 void ActiveWindowKeySender::post(quint16 keyCode, quint64 flags, int attemptsLeft)
@@ -34,4 +46,10 @@ void ActiveWindowKeySender::post(quint16 keyCode, quint64 flags, int attemptsLef
     if (keyCode == KeyCode::v && clipboardChord && app)
         m_selection.reselectIn(app->processId);
     m_keys.postChord(keyCode, flags);
+    if (--m_waiting > 0)
+        return;
+    for (auto &[context, done] : std::exchange(m_afterWaiting, {})) {
+        if (context)
+            m_keys.whenDelivered(context, std::move(done));
+    }
 }

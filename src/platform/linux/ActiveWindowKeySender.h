@@ -2,7 +2,9 @@
 
 #include "KeySender.h"
 
+#include <QList>
 #include <QObject>
+#include <QPointer>
 
 #include <functional>
 
@@ -29,6 +31,8 @@ public:
                           std::function<bool()> activationPending);
 
     void postChord(quint16 keyCode, quint64 flags) override;
+    // Once the keys waiting for an activation have gone too.
+    void whenDelivered(QObject *context, std::function<void()> done) override;
 
 private:
     void post(quint16 keyCode, quint64 flags, int attemptsLeft);
@@ -37,6 +41,8 @@ private:
     const Workspace &m_workspace;
     SelectionMemory &m_selection;
     std::function<bool()> m_activationPending;
+    int m_waiting = 0;
+    QList<std::pair<QPointer<QObject>, std::function<void()>>> m_afterWaiting;
     // Owns the waits, so none runs after the sender is gone.
     QObject m_context;
 };

@@ -1,6 +1,7 @@
 #include "VirtualKeyboardKeySender.h"
 
 #include "InputEvent.h"
+#include "WaylandConnection.h"
 
 #include <xkbcommon/xkbcommon-keysyms.h>
 
@@ -25,8 +26,14 @@ constexpr std::pair<quint16, uint32_t> keys[] = {
 
 } // namespace
 
-VirtualKeyboardKeySender::VirtualKeyboardKeySender(WaylandConnection &connection) : m_keyboard(connection)
+VirtualKeyboardKeySender::VirtualKeyboardKeySender(WaylandConnection &connection)
+    : m_connection(connection), m_keyboard(connection)
 {
+}
+
+void VirtualKeyboardKeySender::whenDelivered(QObject *context, std::function<void()> done)
+{
+    m_connection.whenProcessed(context, std::move(done));
 }
 
 std::optional<uint32_t> VirtualKeyboardKeySender::evdevKey(quint16 keyCode) const

@@ -24,6 +24,8 @@ public:
     // VirtualKeyboard::restoreKeymap): it gets Varnelo's back.
     void keymapReplaced() { m_keyboard.restoreKeymap(); }
     void postChord(quint16 keyCode, quint64 flags) override;
+    // Once the compositor has read the keys.
+    void whenDelivered(QObject *context, std::function<void()> done) override;
 
     // The evdev key code of one of the algorithms' key codes; nothing for a
     // code the keymap has no key for.
@@ -32,5 +34,6 @@ public:
     uint32_t modifierMask(quint64 flags) const;
 
 private:
+    WaylandConnection &m_connection;
     VirtualKeyboard m_keyboard;
 };

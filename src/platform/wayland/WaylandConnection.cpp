@@ -6,7 +6,9 @@
 
 #include <QAbstractEventDispatcher>
 #include <QDebug>
+#include <QPointer>
 #include <QSocketNotifier>
+#include <QTimer>
 
 #include <wayland-client.h>
 
@@ -62,8 +64,43 @@ WaylandConnection::WaylandConnection(wl_display *display) : m_display(display)
     }
 }
 
+struct WaylandConnection::PendingSync
+{
+    WaylandConnection *connection;
+    wl_callback *callback;
+    QPointer<QObject> context;
+    std::function<void()> done;
+};
+
+void WaylandConnection::onSyncProcessed(void *data, wl_callback *callback, uint32_t)
+{
+    auto *pending = static_cast<PendingSync *>(data);
+    pending->connection->m_pendingSyncs.removeOne(pending);
+    wl_callback_destroy(callback);
+    if (pending->context)
+        pending->done();
+    delete pending;
+}
+
+void WaylandConnection::whenProcessed(QObject *context, std::function<void()> done)
+{
+    if (isBroken()) {
+        QTimer::singleShot(0, context, std::move(done));
+        return;
+    }
+    static const wl_callback_listener listener = {onSyncProcessed};
+    auto *pending = new PendingSync{this, wl_display_sync(m_display), context, std::move(done)};
+    wl_callback_add_listener(pending->callback, &listener, pending);
+    m_pendingSyncs.append(pending);
+    flush();
+}
+
 WaylandConnection::~WaylandConnection()
 {
+    for (PendingSync *pending : std::as_const(m_pendingSyncs)) {
+        wl_callback_destroy(pending->callback);
+        delete pending;
+    }
     if (m_virtualKeyboard)
         zwp_virtual_keyboard_manager_v1_destroy(m_virtualKeyboard);
     // Version 4 has no destructor request: only the proxy goes.

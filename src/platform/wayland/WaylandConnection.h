@@ -1,12 +1,15 @@
 #pragma once
 
+#include <QList>
 #include <QObject>
 #include <QStringList>
 
 #include <chrono>
+#include <functional>
 #include <memory>
 
 struct wl_display;
+struct wl_callback;
 struct wl_registry;
 struct wl_seat;
 struct zwlr_data_control_manager_v1;
@@ -60,12 +63,20 @@ public:
     // not happen within `deadline` or the connection failed. The event loop
     // stands still meanwhile, so only short waits belong here.
     bool roundtrip(std::chrono::milliseconds deadline);
+    // Calls `done` once the compositor has read every request sent so far
+    // (a sync request's answer), unless `context` is gone; from the event
+    // loop right away when the connection has failed.
+    void whenProcessed(QObject *context, std::function<void()> done);
 
 signals:
     // The connection failed; emitted once.
     void broken();
 
 private:
+    struct PendingSync;
+    static void onSyncProcessed(void *data, wl_callback *callback, uint32_t);
+    QList<PendingSync *> m_pendingSyncs;
+
     explicit WaylandConnection(wl_display *display);
 
     static void onGlobal(void *data, wl_registry *registry, uint32_t name, const char *interface, uint32_t version);
