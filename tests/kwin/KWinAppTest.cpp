@@ -118,15 +118,18 @@ protected:
         return WaylandSession::keyboard("chord ctrl+Home") && WaylandSession::keyboard("chord shift+End");
     }
 
-    // The note as Mousepad saves it.
+    // The note as Mousepad saves it once it has changed: Ctrl+S is typed
+    // until the file on disk is no longer the one the test wrote (the paste
+    // comes a moment after the panel closed).
     QByteArray savedNote()
     {
-        WaylandSession::keyboard("chord ctrl+s");
         QByteArray text;
         waitFor([&] {
+            WaylandSession::keyboard("chord ctrl+s");
+            QTest::qWait(500);
             QFile note(notes.filePath(QStringLiteral("note.txt")));
             return note.open(QIODevice::ReadOnly) && (text = note.readAll()) != noteText.toUtf8();
-        });
+        }, 15000);
         return text;
     }
 
@@ -200,6 +203,9 @@ TEST_F(KWinAppE2E, RewritesTheSelectionInMousepadGivesTheClipboardBackAndLeavesK
     ASSERT_TRUE(waitFor([&] { return windowOf(varnelo.pid()).isEmpty(); })) << "the panel stayed open";
     EXPECT_TRUE(waitFor([&] { return isActive(mousepad.processId()); })) << "the keyboard did not go back to Mousepad";
 
+    // The rewritten sentence in place of the selection, then the user's
+    // clipboard back, every type byte for byte, while Varnelo still runs.
+    EXPECT_EQ(savedNote().toStdString(), (reply + QStringLiteral("\nSecond line of the note\n")).toStdString());
     const auto holdsUsersClipboard = [&] {
         std::optional<std::optional<QList<PasteboardItem>>> read;
         user.readSnapshot(2s, nullptr, [&](std::optional<QList<PasteboardItem>> items) { read = items; });
@@ -207,7 +213,6 @@ TEST_F(KWinAppE2E, RewritesTheSelectionInMousepadGivesTheClipboardBackAndLeavesK
         return read && *read && **read == QList<PasteboardItem>{usersClipboard()};
     };
     EXPECT_TRUE(waitFor(holdsUsersClipboard, 8000)) << "the clipboard did not come back";
-    EXPECT_EQ(savedNote().toStdString(), (reply + QStringLiteral("\nSecond line of the note\n")).toStdString());
 
     varnelo.terminate();
     EXPECT_EQ(varnelo.waitForExit(), 0);
