@@ -3,7 +3,9 @@
 // Wayland), a double tap of Control, the panel next to the caret, a streamed
 // result, and Ctrl+Return putting it in place of the selection with the
 // user's clipboard (three types, one of them binary) coming back; and the
-// user's kwinrc just as it was once Varnelo quit. Keys come from the
+// user's kwinrc just as it was once Varnelo quit; Escape, shortcuts typed
+// quickly, a second double tap and `varnelo toggle`; and Reply mode from a
+// read-only selection in the project's Qt editor. Keys come from the
 // session's test keyboard (fake input); windows are watched through a KWin
 // script bridge of the test's own.
 #include "ChatPanel.h"
@@ -84,7 +86,11 @@ protected:
         ASSERT_TRUE(bridge.start()) << "KWin did not run the test's script";
     }
 
-    void TearDown() override { stop(mousepad); }
+    void TearDown() override
+    {
+        stop(mousepad);
+        stop(editor);
+    }
 
     // The window of process `pid` as KWin last reported it; empty when it has none.
     QJsonObject windowOf(qint64 pid) const
@@ -133,7 +139,41 @@ protected:
         return text;
     }
 
+    void doubleTapControl()
+    {
+        WaylandSession::keyboard("tap Control_L");
+        WaylandSession::keyboard("sleep 120");
+        WaylandSession::keyboard("tap Control_L");
+    }
+
+    // The panel's window once it is on screen; empty when it did not come.
+    QJsonObject waitForPanel(int timeoutMs = 5000)
+    {
+        QJsonObject panel;
+        waitFor([&] { return !(panel = windowOf(varnelo.pid())).isEmpty(); }, timeoutMs);
+        return panel;
+    }
+
+    // The panel after a double tap of Control. KWin takes Varnelo's kwinrc
+    // entry a moment after Varnelo starts, so the taps are repeated until the
+    // panel comes; empty when it never does.
+    QJsonObject openPanelByDoubleTap()
+    {
+        QJsonObject panel;
+        waitFor([&] {
+            doubleTapControl();
+            return !(panel = waitForPanel(2000)).isEmpty();
+        }, 15000);
+        return panel;
+    }
+
+    bool panelClosed()
+    {
+        return waitFor([&] { return windowOf(varnelo.pid()).isEmpty(); });
+    }
+
     ModelServer server;
+    QProcess editor;
     // Varnelo edits the session's kwinrc, so it shares the session's configuration folder.
     Varnelo varnelo{sessionConfigHome()};
     KWinBridge bridge;
@@ -217,6 +257,61 @@ TEST_F(KWinAppE2E, RewritesTheSelectionInMousepadGivesTheClipboardBackAndLeavesK
     varnelo.terminate();
     EXPECT_EQ(varnelo.waitForExit(), 0);
     EXPECT_EQ(kwinrc(), std::optional<QByteArray>(usersKwinrc)) << "kwinrc changed";
+}
+
+TEST_F(KWinAppE2E, ChordsOpenNothingAndEscapeASecondDoubleTapAndToggleClose)
+{
+    ASSERT_TRUE(openMousepad()) << "Mousepad did not become the active window";
+    ASSERT_TRUE(varnelo.start());
+    ASSERT_FALSE(openPanelByDoubleTap().isEmpty()) << "no panel after the double tap";
+    WaylandSession::keyboard("tap Escape");
+    ASSERT_TRUE(panelClosed()) << "Escape left the panel open";
+    EXPECT_TRUE(waitFor([&] { return isActive(mousepad.processId()); })) << "the keyboard did not go back to Mousepad";
+
+    // Shortcuts typed quickly are no taps: Control goes down and up around
+    // another key, or together with another modifier.
+    for (const char *command : {"press Control_L", "tap c", "release Control_L", "press Control_L", "tap c",
+                                "release Control_L", "press Shift_L", "press Control_L", "release Control_L",
+                                "release Shift_L", "press Control_R", "tap Home", "release Control_R"})
+        WaylandSession::keyboard(command);
+    EXPECT_TRUE(waitForPanel(1500).isEmpty()) << "a shortcut opened the panel";
+
+    // A second double tap closes the panel.
+    ASSERT_FALSE(openPanelByDoubleTap().isEmpty()) << "no panel after the double tap";
+    QTest::qWait(500); // the taps that opened it are over
+    doubleTapControl();
+    EXPECT_TRUE(panelClosed()) << "a second double tap left the panel open";
+
+    // `varnelo toggle` opens the panel for the window in front and closes it again.
+    ASSERT_TRUE(varnelo.run({QStringLiteral("toggle")}));
+    EXPECT_FALSE(waitForPanel().isEmpty()) << "toggle opened no panel";
+    ASSERT_TRUE(varnelo.run({QStringLiteral("toggle")}));
+    EXPECT_TRUE(panelClosed()) << "toggle left the panel open";
+}
+
+TEST_F(KWinAppE2E, AReadOnlySelectionInAQtWindowOpensReplyMode)
+{
+    const QString message = QStringLiteral("Can you send the report by Friday?");
+    editor.setProcessEnvironment(qtWaylandEnvironment());
+    editor.start(QStringLiteral(VARNELO_E2E_EDITOR),
+                 {QStringLiteral("--title"), QStringLiteral("Message"), QStringLiteral("--text"), message,
+                  QStringLiteral("--select"), QStringLiteral("0,%1").arg(message.size()),
+                  QStringLiteral("--read-only")});
+    ASSERT_TRUE(waitFor([&] { return isActive(editor.processId()); }, 15000));
+    QTest::qWait(500);
+
+    const QJsonObject read = varnelo.diagnose();
+    EXPECT_EQ(read.value(QStringLiteral("selectedText")).toString(), message);
+    EXPECT_FALSE(read.value(QStringLiteral("selectionEditable")).toBool(true));
+
+    ASSERT_TRUE(varnelo.start());
+    QJsonObject panel = openPanelByDoubleTap();
+    ASSERT_FALSE(panel.isEmpty()) << "no panel after the double tap";
+    // Reply mode shows the message above the reply: the taller panel.
+    EXPECT_TRUE(waitFor([&] {
+        panel = windowOf(varnelo.pid());
+        return KWinWorkspace::rectOf(panel, "frame").height() == ChatPanel::heightFor(true);
+    })) << "panel height " << KWinWorkspace::rectOf(panel, "frame").height();
 }
 
 } // namespace
