@@ -4,9 +4,14 @@
 // putting it in place of the selection with the user's clipboard (three
 // types, one of them binary) coming back. Keys come from the session's test
 // keyboard; screenshots of each step go to the output folder.
+#include "AXElement.h"
+#include "AXValue.h"
+#include "AtspiAccessibility.h"
+#include "AtspiDesktop.h"
 #include "DataControlPasteboard.h"
 #include "PanelPlacement.h"
 #include "ChatPanel.h"
+#include "SelectionMemory.h"
 #include "SwayIpc.h"
 #include "SwayWorkspace.h"
 #include "WaylandConnection.h"
@@ -221,12 +226,29 @@ protected:
         return WaylandSession::keyboard("chord ctrl+Home") && WaylandSession::keyboard("chord shift+End");
     }
 
-    // Mousepad's whole text, as Varnelo reads it once it is all selected.
-    QString mousepadText()
+    // The text of the field that has the keyboard in process `pid`, read
+    // over the accessibility bus; reading it changes nothing there.
+    static QString focusedFieldText(qint64 pid)
     {
-        WaylandSession::keyboard("chord ctrl+a");
-        QTest::qWait(200);
-        return varnelo.diagnose().value(QStringLiteral("selectedText")).toString();
+        struct Identity : ScreenMapping
+        {
+            QRectF toScreen(const QRectF &reported) const override { return reported; }
+            QPoint toReported(const QPointF &screen) const override { return screen.toPoint(); }
+        };
+        struct Focused : AtspiDesktop
+        {
+            explicit Focused(qint64 pid) : pid(qint32(pid)) {}
+            Window focusedWindow() const override { return {pid, std::make_shared<Identity>()}; }
+            Window windowAt(const QPointF &) const override { return {}; }
+            qint32 pid;
+        };
+        const Focused desktop(pid);
+        SelectionMemory selection;
+        AtspiAccessibility accessibility(desktop, selection);
+        const auto focused = accessibility.systemWide()->attribute(QStringLiteral("AXFocusedUIElement"));
+        const AXElementPtr field = focused ? focused->element() : nullptr;
+        const auto value = field ? field->attribute(QStringLiteral("AXValue")) : std::nullopt;
+        return value ? value->text().value_or(QString()) : QString();
     }
 
     // Varnelo running with the keyboard in `pid`'s window.
@@ -303,13 +325,12 @@ protected:
         return waitFor([&] { return !viewOf(ipc, editor.processId()).isEmpty(); }, 15000);
     }
 
-    // The editor's whole text: Mousepad's as Varnelo reads it once all is
-    // selected (Mousepad keeps a file's last line break out of its text), the
+    // The editor's whole text: Mousepad's over the accessibility bus, the
     // Qt editor's from its own report.
     QString editorText()
     {
         if (GetParam().mousepad)
-            return mousepadText() + QLatin1Char('\n');
+            return focusedFieldText(mousepad.processId());
         QFile report(notes.filePath(QStringLiteral("report.json")));
         if (!report.open(QIODevice::ReadOnly))
             return {};
@@ -373,7 +394,14 @@ TEST_P(SwayEditorsE2E, RewritesTheSelectionAndGivesTheClipboardBack)
     EXPECT_TRUE(waitFor([&] { return viewOf(ipc, editor.processId()).value(QStringLiteral("focused")).toBool(); }))
         << "the keyboard did not go back to the editor";
 
-    // The user's clipboard comes back, every type byte for byte, while
+    // The reply in place of the selection. The clipboard is left alone until
+    // then: Varnelo waits for the editor to read the reply before it puts the
+    // user's clipboard back, and a read by this test would count.
+    const QString expectedText = reply + QStringLiteral("\nSecond line of the note\n");
+    EXPECT_TRUE(waitFor([&] { return editorText() == expectedText; }, 10000))
+        << "the editor holds: " << editorText().toStdString();
+    screenshot(QStringLiteral("sway-%1-4-pasted").arg(name));
+    // Then the user's clipboard comes back, every type byte for byte, while
     // Varnelo still runs.
     const auto holdsUsersClipboard = [&] {
         std::optional<std::optional<QList<PasteboardItem>>> read;
@@ -382,9 +410,6 @@ TEST_P(SwayEditorsE2E, RewritesTheSelectionAndGivesTheClipboardBack)
         return read && *read && **read == QList<PasteboardItem>{usersClipboard()};
     };
     EXPECT_TRUE(waitFor(holdsUsersClipboard, 8000)) << "the clipboard did not come back";
-    QTest::qWait(300);
-    screenshot(QStringLiteral("sway-%1-4-pasted").arg(name));
-    EXPECT_EQ(editorText().toStdString(), (reply + QStringLiteral("\nSecond line of the note\n")).toStdString());
 
     varnelo.terminate();
     EXPECT_EQ(varnelo.waitForExit(), 0);
