@@ -450,15 +450,42 @@ TEST_F(SwayAppE2E, ChordsOpenNothingAndEscapeASecondDoubleTapAndToggleClose)
     EXPECT_TRUE(waitFor([&] { return viewOf(ipc, varnelo.pid()).isEmpty(); })) << "toggle left the panel open";
 }
 
-TEST_F(SwayAppE2E, AReadOnlySelectionInAQtWindowOpensReplyMode)
+// A message someone sent, selected in a window where it cannot be edited:
+// the project's Qt editor made read-only, and zenity's text view (GTK 3).
+class SwayReplyE2E : public SwayAppE2E, public ::testing::WithParamInterface<bool>
+{
+protected:
+    // The window showing `message` with all of it selected.
+    bool openMessage(const QString &message)
+    {
+        if (!GetParam()) {
+            editor.setProcessEnvironment(qtWaylandEnvironment());
+            editor.start(QStringLiteral(VARNELO_E2E_EDITOR),
+                         {QStringLiteral("--title"), QStringLiteral("Message"), QStringLiteral("--text"), message,
+                          QStringLiteral("--select"), QStringLiteral("0,%1").arg(message.size()),
+                          QStringLiteral("--read-only")});
+            return waitFor([&] { return !viewOf(ipc, editor.processId()).isEmpty(); }, 15000);
+        }
+        QFile file(notes.filePath(QStringLiteral("message.txt")));
+        if (!file.open(QIODevice::WriteOnly) || file.write(message.toUtf8()) < 0)
+            return false;
+        file.close();
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("GDK_BACKEND"), QStringLiteral("wayland"));
+        editor.setProcessEnvironment(environment);
+        editor.start(QStringLiteral("zenity"), {QStringLiteral("--text-info"), QStringLiteral("--title=Message"),
+                                                QStringLiteral("--filename=%1").arg(file.fileName())});
+        if (!waitFor([&] { return !viewOf(ipc, editor.processId()).isEmpty(); }, 15000))
+            return false;
+        QTest::qWait(500);
+        return WaylandSession::keyboard("chord ctrl+Home") && WaylandSession::keyboard("chord ctrl+shift+End");
+    }
+};
+
+TEST_P(SwayReplyE2E, AReadOnlySelectionOpensReplyMode)
 {
     const QString message = QStringLiteral("Can you send the report by Friday?");
-    editor.setProcessEnvironment(qtWaylandEnvironment());
-    editor.start(QStringLiteral(VARNELO_E2E_EDITOR),
-                 {QStringLiteral("--title"), QStringLiteral("Message"), QStringLiteral("--text"), message,
-                  QStringLiteral("--select"), QStringLiteral("0,%1").arg(message.size()),
-                  QStringLiteral("--read-only")});
-    ASSERT_TRUE(waitFor([&] { return !viewOf(ipc, editor.processId()).isEmpty(); }, 15000));
+    ASSERT_TRUE(openMessage(message));
     QTest::qWait(500);
 
     const QJsonObject read = varnelo.diagnose();
@@ -474,7 +501,10 @@ TEST_F(SwayAppE2E, AReadOnlySelectionInAQtWindowOpensReplyMode)
         return rectOf(panel).height() == ChatPanel::heightFor(true);
     })) << "panel height " << rectOf(panel).height();
     QTest::qWait(300);
-    screenshot(QStringLiteral("sway-app-5-reply"));
+    screenshot(QStringLiteral("sway-reply-%1").arg(GetParam() ? QStringLiteral("gtk") : QStringLiteral("qt")));
 }
+
+INSTANTIATE_TEST_SUITE_P(Windows, SwayReplyE2E, ::testing::Bool(),
+                         [](const auto &info) { return std::string(info.param ? "GtkTextView" : "QtEditor"); });
 
 } // namespace
