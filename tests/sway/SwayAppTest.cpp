@@ -1,9 +1,9 @@
 // Varnelo on sway as a person meets it: the tray application running in a
-// sway session, a selection in Mousepad (GTK 3 on Wayland), a double tap of
-// Control, the panel next to the caret, a streamed result, and Ctrl+Return
-// putting it in place of the selection with the user's clipboard (three
-// types, one of them binary) coming back. Keys come from the session's test
-// keyboard; screenshots of each step go to the output folder.
+// sway session, a selection in Mousepad (GTK 3 on Wayland or through XWayland),
+// a double tap of Control, the panel next to the caret, a streamed result, and
+// Ctrl+Return putting it in place of the selection with the user's clipboard
+// (three types, one of them binary) coming back. Keys come from the session's
+// test keyboard; screenshots of each step go to the output folder.
 #include "AXElement.h"
 #include "AXValue.h"
 #include "AtspiAccessibility.h"
@@ -209,15 +209,16 @@ protected:
                                  server.url()}));
     }
 
-    // Mousepad with the note open and its first line selected.
-    bool openMousepad()
+    // Mousepad with the note open and its first line selected, as a Wayland
+    // client or through XWayland.
+    bool openMousepad(bool xwayland = false)
     {
         QFile note(notes.filePath(QStringLiteral("note.txt")));
         if (!note.open(QIODevice::WriteOnly) || note.write(noteText.toUtf8()) < 0)
             return false;
         note.close();
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.insert(QStringLiteral("GDK_BACKEND"), QStringLiteral("wayland"));
+        environment.insert(QStringLiteral("GDK_BACKEND"), xwayland ? QStringLiteral("x11") : QStringLiteral("wayland"));
         mousepad.setProcessEnvironment(environment);
         mousepad.start(QStringLiteral("mousepad"), {note.fileName()});
         if (!waitFor([&] { return !viewOf(ipc, mousepad.processId()).isEmpty(); }, 15000))
@@ -305,6 +306,7 @@ struct EditorCase
 {
     const char *name;
     bool mousepad;
+    bool xwayland;
 };
 
 // The whole flow in Mousepad (GTK 3) and in the project's own Qt editor, both
@@ -316,7 +318,7 @@ protected:
     bool openEditor()
     {
         if (GetParam().mousepad)
-            return openMousepad();
+            return openMousepad(GetParam().xwayland);
         editor.setProcessEnvironment(qtWaylandEnvironment());
         editor.start(QStringLiteral(VARNELO_E2E_EDITOR),
                      {QStringLiteral("--title"), QStringLiteral("Note"), QStringLiteral("--text"), noteText,
@@ -416,8 +418,12 @@ TEST_P(SwayEditorsE2E, RewritesTheSelectionAndGivesTheClipboardBack)
 }
 
 INSTANTIATE_TEST_SUITE_P(Editors, SwayEditorsE2E,
-                         ::testing::Values(EditorCase{"mousepad", true}, EditorCase{"qt-editor", false}),
-                         [](const auto &info) { return std::string(info.param.mousepad ? "Mousepad" : "QtEditor"); });
+                         ::testing::Values(EditorCase{"mousepad", true, false}, EditorCase{"qt-editor", false, false},
+                                           EditorCase{"mousepad-xwayland", true, true}),
+                         [](const auto &info) {
+                             return std::string(info.param.xwayland ? "MousepadOnXWayland"
+                                                    : info.param.mousepad ? "Mousepad" : "QtEditor");
+                         });
 
 TEST_F(SwayAppE2E, ChordsOpenNothingAndEscapeASecondDoubleTapAndToggleClose)
 {
