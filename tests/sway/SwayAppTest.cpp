@@ -456,6 +456,34 @@ TEST_F(SwayAppE2E, ChordsOpenNothingAndEscapeASecondDoubleTapAndToggleClose)
     EXPECT_TRUE(waitFor([&] { return viewOf(ipc, varnelo.pid()).isEmpty(); })) << "toggle left the panel open";
 }
 
+// The settings and the help open as ordinary windows that sway gives the
+// keyboard, never kept on every workspace as the panel is.
+TEST_F(SwayAppE2E, SettingsAndHelpOpenAsOrdinaryWindows)
+{
+    ASSERT_TRUE(varnelo.start());
+    const auto windowTitled = [&](const QString &part) {
+        const QJsonObject view = viewOf(ipc, varnelo.pid());
+        return view.value(QStringLiteral("name")).toString().contains(part) ? view : QJsonObject();
+    };
+    ASSERT_TRUE(varnelo.run({QStringLiteral("settings")}));
+    QJsonObject settings;
+    ASSERT_TRUE(waitFor([&] { return !(settings = windowTitled(QStringLiteral("AI"))).isEmpty(); }))
+        << "no settings window";
+    // sway floats a window of fixed size by itself; only the panel is made
+    // sticky.
+    EXPECT_FALSE(settings.value(QStringLiteral("sticky")).toBool());
+    EXPECT_TRUE(waitFor([&] { return windowTitled(QStringLiteral("AI")).value(QStringLiteral("focused")).toBool(); }))
+        << "the settings window did not get the keyboard";
+    QTest::qWait(500);
+    screenshot(QStringLiteral("sway-settings"));
+
+    // A second start opens the help in the running copy.
+    ASSERT_TRUE(varnelo.run({}));
+    EXPECT_TRUE(waitFor([&] { return !windowTitled(QStringLiteral("Help")).isEmpty(); })) << "no help window";
+    QTest::qWait(500);
+    screenshot(QStringLiteral("sway-help"));
+}
+
 // A message someone sent, selected in a window where it cannot be edited:
 // the project's Qt editor made read-only, and zenity's text view (GTK 3).
 class SwayReplyE2E : public SwayAppE2E, public ::testing::WithParamInterface<bool>
