@@ -17,6 +17,10 @@
 #include "WaylandConnection.h"
 #include "WaylandSession.h"
 
+#include <QDBusConnection>
+#include <QDBusConnectionInterface>
+#include <QDBusInterface>
+#include <QDBusVariant>
 #include <QDir>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -482,6 +486,40 @@ TEST_F(SwayAppE2E, SettingsAndHelpOpenAsOrdinaryWindows)
     EXPECT_TRUE(waitFor([&] { return !windowTitled(QStringLiteral("Help")).isEmpty(); })) << "no help window";
     QTest::qWait(500);
     screenshot(QStringLiteral("sway-help"));
+}
+
+// Varnelo's icon in swaybar's tray (the session runs with the bar): the item
+// is registered with the bar's StatusNotifierWatcher and offers its menu.
+TEST_F(SwayAppE2E, TheTrayIconIsInSwaybar)
+{
+    QDBusConnection bus = QDBusConnection::sessionBus();
+    if (!bus.interface()->isServiceRegistered(QStringLiteral("org.kde.StatusNotifierWatcher")))
+        GTEST_SKIP() << "the session runs without swaybar";
+    ASSERT_TRUE(varnelo.start());
+    QDBusInterface watcher(QStringLiteral("org.kde.StatusNotifierWatcher"), QStringLiteral("/StatusNotifierWatcher"),
+                           QStringLiteral("org.kde.StatusNotifierWatcher"), bus);
+    // Items are listed as "service/path"; Varnelo's service is its own connection.
+    QString item;
+    ASSERT_TRUE(waitFor([&] {
+        for (const QString &entry : watcher.property("RegisteredStatusNotifierItems").toStringList()) {
+            const QString service = entry.section(QLatin1Char('/'), 0, 0);
+            if (bus.interface()->servicePid(service).value() == uint(varnelo.pid()))
+                item = entry;
+        }
+        return !item.isEmpty();
+    })) << "Varnelo registered no tray item";
+    const QString service = item.section(QLatin1Char('/'), 0, 0);
+    const QString path = QLatin1Char('/') + item.section(QLatin1Char('/'), 1);
+    QDBusInterface properties(service, path, QStringLiteral("org.freedesktop.DBus.Properties"), bus);
+    const auto get = [&](const char *name) {
+        const QDBusMessage reply = properties.call(QStringLiteral("Get"), QStringLiteral("org.kde.StatusNotifierItem"),
+                                                   QString::fromLatin1(name));
+        return reply.arguments().isEmpty() ? QVariant() : reply.arguments().first().value<QDBusVariant>().variant();
+    };
+    EXPECT_EQ(get("Status").toString(), QStringLiteral("Active"));
+    EXPECT_FALSE(get("Menu").isNull()) << "the item offers no menu";
+    QTest::qWait(1000);
+    screenshot(QStringLiteral("sway-tray"));
 }
 
 // A message someone sent, selected in a window where it cannot be edited:
