@@ -355,6 +355,13 @@ void AppDelegate::closePanel()
 
 void AppDelegate::useResult(const QString &text)
 {
+    if (m_permission->pastesByHand()) {
+        // Varnelo cannot type here: the result goes on the clipboard and the
+        // panel stays to say so, until the user closes it.
+        m_paster->copyForHand(text);
+        m_vm->setNotice(QStringLiteral("Copied \u2014 press ") + m_platform.terms().pasteShortcut);
+        return;
+    }
     m_panel->hide();
     m_paster->deliver(text, m_context ? m_context->app : std::nullopt);
 }

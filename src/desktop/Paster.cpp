@@ -107,6 +107,13 @@ void Paster::deliver(const QString &text, const std::optional<RunningApp> &targe
         emit permissionNeeded();
 }
 
+void Paster::copyForHand(const QString &text)
+{
+    Pasteboard &pasteboard = m_platform.pasteboard();
+    pasteboard.clearContents();
+    pasteboard.setString(text);
+}
+
 void Paster::pasteText(const QString &text, const std::optional<RunningApp> &target, std::optional<Snapshot> saved)
 {
     Pasteboard &pasteboard = m_platform.pasteboard();

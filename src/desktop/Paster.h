@@ -64,6 +64,9 @@ public:
     // before the text goes on the pasteboard; `delivered` says when the
     // whole sequence, restore included, is over.
     void deliver(const QString &text, const std::optional<RunningApp> &target);
+    // Where Varnelo cannot send keys: the text goes on the pasteboard and
+    // stays there for the user to paste.
+    void copyForHand(const QString &text);
     // Whether a delivery has not ended yet.
     bool isDelivering() const { return m_deliveries > 0; }
 

@@ -51,6 +51,9 @@ class ChatViewModel : public QObject
     Q_PROPERTY(QImage sourceAppIcon READ sourceAppIcon WRITE setSourceAppIcon NOTIFY sourceAppIconChanged FINAL)
     Q_PROPERTY(QVariant usage READ usage NOTIFY usageChanged FINAL)
     Q_PROPERTY(bool canUse READ canUse NOTIFY canUseChanged FINAL)
+    // What the panel's last action left for the user to do ("Copied — press
+    // Ctrl+V" where Varnelo cannot paste); empty otherwise.
+    Q_PROPERTY(QString notice READ notice NOTIFY noticeChanged FINAL)
 
 public:
     enum class Phase { idle, generating, done, failed };
@@ -133,6 +136,9 @@ public:
     // Hands the finished text on: pasted by the coordinator in Rewrite mode,
     // left on the clipboard in Reply mode.
     Q_INVOKABLE void use();
+    QString notice() const { return m_notice; }
+    // Shown until the panel begins again or generates.
+    void setNotice(const QString &notice);
     Q_INVOKABLE void refreshUsage();
     // Starts the explanation of the received message in the explanation language.
     Q_INVOKABLE void explain();
@@ -167,6 +173,7 @@ signals:
     void sourceAppIconChanged();
     void usageChanged();
     void canUseChanged();
+    void noticeChanged();
 
 private:
     // Adds a piece revealed by the typewriter to the end of the result.
@@ -219,6 +226,7 @@ private:
     std::optional<QString> m_explainError;
     int m_focusToken = 0;
     std::optional<CopyTarget> m_justCopied;
+    QString m_notice;
     quint64 m_copySerial = 0;
     std::optional<Tone> m_tone;
     bool m_waitingLong = false;

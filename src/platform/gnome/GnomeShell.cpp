@@ -6,7 +6,14 @@
 #include <QDBusMessage>
 #include <QDBusPendingCall>
 #include <QDBusServiceWatcher>
+#include <QDBusVariant>
 #include <QDebug>
+#include <QDir>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QStandardPaths>
 
 namespace {
 
@@ -26,7 +33,59 @@ QRect readRect(const QVariant &value)
     return readRect(value.value<QDBusArgument>());
 }
 
+// The extension's metadata.json where GNOME Shell looks for it: the user's
+// data folder first, then the system's.
+QString metadataPath()
+{
+    const QString relative = QStringLiteral("gnome-shell/extensions/%1/metadata.json").arg(QLatin1String(GnomeShell::uuid));
+    for (const QString &folder : QStandardPaths::standardLocations(QStandardPaths::GenericDataLocation)) {
+        const QString path = QDir(folder).filePath(relative);
+        if (QFile::exists(path))
+            return path;
+    }
+    return {};
+}
+
+// A call to GNOME Shell's own extension service, with a short timeout.
+QDBusMessage shellCall(const QString &interface, const QString &method, const QVariantList &arguments)
+{
+    QDBusMessage call = QDBusMessage::createMethodCall(QStringLiteral("org.gnome.Shell"), QStringLiteral("/org/gnome/Shell"),
+                                                       interface, method);
+    call.setArguments(arguments);
+    return QDBusConnection::sessionBus().call(call, QDBus::Block, focusTimeoutMs);
+}
+
 } // namespace
+
+ExtensionSwitch::Facts GnomeShell::extensionFacts(const GnomeSettings &settings) const
+{
+    ExtensionSwitch::Facts facts;
+    facts.answers = m_available;
+    ExtensionSwitch::readSettings(settings, facts);
+
+    const QString metadata = metadataPath();
+    facts.installed = !metadata.isEmpty();
+    if (facts.installed) {
+        QFile file(metadata);
+        if (file.open(QIODevice::ReadOnly)) {
+            const QJsonArray versions = QJsonDocument::fromJson(file.readAll()).object().value(QLatin1String("shell-version")).toArray();
+            for (const QJsonValue &version : versions)
+                facts.supportedShellVersions << version.toString();
+        }
+    }
+    const QDBusMessage version = shellCall(QStringLiteral("org.freedesktop.DBus.Properties"), QStringLiteral("Get"), {QStringLiteral("org.gnome.Shell.Extensions"),
+                                                                   QStringLiteral("ShellVersion")});
+    if (version.type() == QDBusMessage::ReplyMessage && !version.arguments().isEmpty())
+        facts.shellVersion = version.arguments().first().value<QDBusVariant>().variant().toString();
+    const QDBusMessage info = shellCall(QStringLiteral("org.gnome.Shell.Extensions"), QStringLiteral("GetExtensionInfo"), {QString::fromLatin1(uuid)});
+    if (info.type() == QDBusMessage::ReplyMessage && !info.arguments().isEmpty()) {
+        // An empty answer: the shell has not read the extension's folder.
+        const QVariantMap map = qdbus_cast<QVariantMap>(info.arguments().first());
+        if (map.contains(QStringLiteral("state")))
+            facts.shellState = qRound(map.value(QStringLiteral("state")).toDouble());
+    }
+    return facts;
+}
 
 GnomeShell::Window GnomeShell::windowFrom(const QDBusMessage &message)
 {

@@ -276,7 +276,17 @@ Item {
                     title: "Weekly limit"
                     limit: view.presenter.weekLimit
                 }
-                Item { Layout.fillWidth: true }
+                Label {
+                    objectName: "notice"
+                    Layout.fillWidth: true
+                    textFormat: Text.PlainText
+                    horizontalAlignment: Text.AlignRight
+                    wrapMode: Text.WordWrap
+                    font.family: Theme.family
+                    font.weight: Font.DemiBold
+                    color: Theme.primary
+                    text: view.model.notice
+                }
                 ActionButton {
                     objectName: "cancelButton"
                     text: "Cancel"
