@@ -205,6 +205,30 @@ TEST_F(AppDelegateTest, UseWithoutPermissionLeavesTheTextAndShowsThePermissionWi
     EXPECT_TRUE(delegate->permissionModel().isWatching());
 }
 
+TEST_F(AppDelegateTest, UseWhereVarneloCannotTypeCopiesAndSaysSo)
+{
+    launch();
+    delegate->menuOpen();
+    platform.trust().trusted = false;
+    platform.trust().byHand = true;
+    platform.pasteboard().setString(QStringLiteral("the user's clipboard"));
+    const auto chordsBefore = platform.keys().chords().size();
+    delegate->useResult(QStringLiteral("Polished text"));
+    EXPECT_TRUE(panel->isVisible());
+    EXPECT_EQ(delegate->vm().notice(),
+              QStringLiteral("Copied \u2014 press ") + platform.terms().pasteShortcut);
+    EXPECT_FALSE(delegate->permissionWindow() && delegate->permissionWindow()->isVisible());
+    // Nothing is typed and the result stays.
+    QTest::qWait(Paster::pasteDelayMs + Paster::restoreDelayMs + 200);
+    EXPECT_EQ(platform.keys().chords().size(), chordsBefore);
+    EXPECT_EQ(platform.pasteboard().string(), QStringLiteral("Polished text"));
+
+    // The next opening starts without the notice.
+    delegate->closePanel();
+    delegate->menuOpen();
+    EXPECT_TRUE(delegate->vm().notice().isEmpty());
+}
+
 TEST_F(AppDelegateTest, LaunchWithoutPermissionShowsTheWindowUntilTheGrant)
 {
     platform.trust().trusted = false;
