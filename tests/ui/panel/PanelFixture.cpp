@@ -305,6 +305,11 @@ QVariant PanelFixture::limit(double fraction, int resetsInSeconds) const
     return QVariant::fromValue(limit);
 }
 
+void PanelFixture::showNotice(const QString &notice)
+{
+    m_model.setNotice(notice);
+}
+
 void PanelFixture::setDarkPalette(bool dark)
 {
     QGuiApplication::setPalette(dark ? darkPalette() : QPalette());

@@ -90,6 +90,8 @@ public:
     Q_INVOKABLE QVariant limit(double fraction, int resetsInSeconds) const;
 
     Q_INVOKABLE void setDarkPalette(bool dark);
+    // What the coordinator shows after Use where Varnelo cannot paste.
+    Q_INVOKABLE void showNotice(const QString &notice);
     // Markup as a hostile application or server sends it (a relative image,
     // bold and italic tags), and the panel's text items that are not plain text.
     Q_INVOKABLE QString hostileMarkup() const;

@@ -272,6 +272,23 @@ TestCase {
         verify(item("primaryButton").enabled)
     }
 
+    function test_the_copied_notice_fits_on_one_line_until_the_next_request() {
+        fixture.scriptWriting(["Dear team, I will be there tomorrow."])
+        verify(fixture.open("ami kal ashbo", true))
+        generateAndWait(done)
+        verify(!item("notice").visible)
+        fixture.showNotice("Copied \u2014 press Ctrl+V")
+        verify(item("notice").visible)
+        compare(item("notice").text, "Copied \u2014 press Ctrl+V")
+        compare(item("notice").lineCount, 1)
+        verify(item("notice").contentWidth <= item("notice").width)
+        shoot("panel-copied-notice")
+        // A new request clears it.
+        fixture.scriptWriting(["Again."])
+        generateAndWait(done)
+        verify(!item("notice").visible)
+    }
+
     function test_failed_with_buy_a_plan() {
         fixture.useAccountOnly(100, 64, true)
         fixture.setServerOnline(true)
