@@ -271,6 +271,16 @@ SystemInfo &GnomePlatform::systemInfo() { return m_parts->systemInfo; }
 LoginItem &GnomePlatform::loginItem() { return m_parts->loginItem; }
 WindowHints &GnomePlatform::windowHints() { return m_parts->windowHints; }
 
+DesktopTerms GnomePlatform::terms() const
+{
+    // The help page's fix turns the extension on, as the permission window's does.
+    DesktopTerms terms = DesktopTerms::controlKey();
+    terms.permissionHelp = QStringLiteral(
+        "Varnelo's GNOME Shell extension notices the double tap of Ctrl and pastes for Varnelo. Open Settings turns "
+        "it on; if Varnelo was installed since you logged in, log out and back in once.");
+    return terms;
+}
+
 QList<Capability> GnomePlatform::capabilities() const
 {
     const Parts &parts = *m_parts;
