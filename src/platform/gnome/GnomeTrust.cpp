@@ -66,8 +66,10 @@ Status GnomeTrust::status() const
 
 PermissionTexts GnomeTrust::permissionTexts() const
 {
-    const ExtensionSwitch::Facts facts = m_shell.isAvailable() ? ExtensionSwitch::Facts{true}
-                                                               : m_shell.extensionFacts(m_settings);
+    ExtensionSwitch::Facts facts;
+    facts.answers = true;
+    if (!m_shell.isAvailable())
+        facts = m_shell.extensionFacts(m_settings);
     switch (ExtensionSwitch::classify(facts)) {
     case Status::active:
         return DesktopAccessibilityTrust::permissionTexts();
