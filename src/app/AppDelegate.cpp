@@ -320,6 +320,8 @@ void AppDelegate::menuOpen()
 void AppDelegate::showPanel(const std::optional<QString> &text, bool editable)
 {
     m_vm->begin(text.value_or(QString()), editable);
+    // Asked at every opening: the extension may have started since.
+    m_vm->setPastesByHand(m_permission->pastesByHand());
 
     QString name;
     const std::optional<RunningApp> &app = m_context ? m_context->app : std::nullopt;

@@ -506,6 +506,14 @@ void ChatViewModel::setNotice(const QString &notice)
     emit noticeChanged();
 }
 
+void ChatViewModel::setPastesByHand(bool byHand)
+{
+    if (m_pastesByHand == byHand)
+        return;
+    m_pastesByHand = byHand;
+    emit pastesByHandChanged();
+}
+
 void ChatViewModel::refreshUsage()
 {
     if (!Config::accountOnly() || Config::accountToken().isEmpty()) {

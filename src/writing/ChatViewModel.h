@@ -54,6 +54,8 @@ class ChatViewModel : public QObject
     // What the panel's last action left for the user to do ("Copied — press
     // Ctrl+V" where Varnelo cannot paste); empty otherwise.
     Q_PROPERTY(QString notice READ notice NOTIFY noticeChanged FINAL)
+    // Varnelo cannot paste for the user here: Use copies the result instead.
+    Q_PROPERTY(bool pastesByHand READ pastesByHand NOTIFY pastesByHandChanged FINAL)
 
 public:
     enum class Phase { idle, generating, done, failed };
@@ -139,6 +141,8 @@ public:
     QString notice() const { return m_notice; }
     // Shown until the panel begins again or generates.
     void setNotice(const QString &notice);
+    bool pastesByHand() const { return m_pastesByHand; }
+    void setPastesByHand(bool byHand);
     Q_INVOKABLE void refreshUsage();
     // Starts the explanation of the received message in the explanation language.
     Q_INVOKABLE void explain();
@@ -174,6 +178,7 @@ signals:
     void usageChanged();
     void canUseChanged();
     void noticeChanged();
+    void pastesByHandChanged();
 
 private:
     // Adds a piece revealed by the typewriter to the end of the result.
@@ -227,6 +232,7 @@ private:
     int m_focusToken = 0;
     std::optional<CopyTarget> m_justCopied;
     QString m_notice;
+    bool m_pastesByHand = false;
     quint64 m_copySerial = 0;
     std::optional<Tone> m_tone;
     bool m_waitingLong = false;

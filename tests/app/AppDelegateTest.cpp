@@ -216,6 +216,10 @@ TEST_F(AppDelegateTest, UseWhereVarneloCannotTypeCopiesAndSaysSo)
     delegate->menuOpen();
     platform.trust().trusted = false;
     platform.trust().byHand = true;
+    EXPECT_FALSE(delegate->vm().pastesByHand());
+    delegate->closePanel();
+    delegate->menuOpen();
+    EXPECT_TRUE(delegate->vm().pastesByHand());
     platform.pasteboard().setString(QStringLiteral("the user's clipboard"));
     const auto chordsBefore = platform.keys().chords().size();
     delegate->useResult(QStringLiteral("Polished text"));

@@ -131,6 +131,7 @@ void PanelFixture::reset()
     m_panel->hide();
     m_model.cancelExplanation();
     m_model.stop();
+    m_model.setPastesByHand(false);
     m_writings.clear();
     m_explanations.clear();
     m_settings.setBundle({});
