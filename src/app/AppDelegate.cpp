@@ -532,6 +532,13 @@ void AppDelegate::showNotice(const QString &message)
 
 void AppDelegate::openAXSettings()
 {
+    // Where the permission window's button does the work itself (GNOME: it
+    // turns the extension on), the menu item shows the window, which says
+    // what the button does and what came of it.
+    if (m_permission->texts().defaultStaysOpen) {
+        m_permissionModel->show();
+        return;
+    }
     m_permission->openAccessibilityPane();
 }
 

@@ -238,6 +238,22 @@ TEST_F(AppDelegateTest, UseWhereVarneloCannotTypeCopiesAndSaysSo)
     EXPECT_TRUE(delegate->vm().notice().isEmpty());
 }
 
+TEST_F(AppDelegateTest, TheMenusGrantItemOpensThePaneOrTheWindowThatActsInPlace)
+{
+    platform.trust().trusted = true;
+    launch();
+    delegate->openAXSettings();
+    EXPECT_EQ(platform.trust().paneOpenings, 1);
+    EXPECT_FALSE(delegate->permissionWindow() && delegate->permissionWindow()->isVisible());
+
+    // GNOME: the window's button turns the extension on; the item shows the window.
+    platform.trust().texts.defaultStaysOpen = true;
+    delegate->openAXSettings();
+    EXPECT_EQ(platform.trust().paneOpenings, 1);
+    ASSERT_TRUE(delegate->permissionWindow());
+    EXPECT_TRUE(delegate->permissionWindow()->isVisible());
+}
+
 // GNOME's words are longer than macOS's, and an outcome may follow: the
 // window grows so that nothing is cut off, in the light and the dark palette.
 TEST_F(AppDelegateTest, ThePermissionWindowGrowsToItsWords)
