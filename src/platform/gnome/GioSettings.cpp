@@ -82,8 +82,9 @@ std::optional<GnomeSettingsError> write(const GnomeSettings::Key &key, const GVa
 
 GnomeSettings::Result<bool> GioSettings::boolean(const Key &key) const
 {
-    return read<bool>(key, G_VARIANT_TYPE_BOOLEAN,
-                      [](GSettings *settings, const char *name) { return bool(g_settings_get_boolean(settings, name)); });
+    return read<bool>(key, G_VARIANT_TYPE_BOOLEAN, [](GSettings *settings, const char *name) {
+        return bool(g_settings_get_boolean(settings, name));
+    });
 }
 
 GnomeSettings::Result<QString> GioSettings::string(const Key &key) const
@@ -110,8 +111,9 @@ GnomeSettings::Result<QStringList> GioSettings::strings(const Key &key) const
 
 std::optional<GnomeSettingsError> GioSettings::setBoolean(const Key &key, bool value)
 {
-    return write(key, G_VARIANT_TYPE_BOOLEAN,
-                 [value](GSettings *settings, const char *name) { return g_settings_set_boolean(settings, name, value); });
+    return write(key, G_VARIANT_TYPE_BOOLEAN, [value](GSettings *settings, const char *name) {
+        return g_settings_set_boolean(settings, name, value);
+    });
 }
 
 std::optional<GnomeSettingsError> GioSettings::setString(const Key &key, const QString &value)
