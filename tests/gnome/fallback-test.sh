@@ -131,8 +131,8 @@ keys '[(1,true),(1,false)]'   # Escape closes the panel
 "$varnelo"
 sleep 1
 press "Turn On Extension"
-after=$(gsettings get org.gnome.shell enabled-extensions)
-check "the extension is enabled, the others kept" [ "$after" = "${enabled_before%]}, '$uuid']" ]
+enabled_with_ours() { [ "$(gsettings get org.gnome.shell enabled-extensions)" = "${enabled_before%]}, '$uuid']" ]; }
+check "the extension is enabled, the others kept" wait_until 30 enabled_with_ours
 check "the shell starts the extension" wait_until 50 extension_runs
 window_gone() { ! shows "Turn On Extension"; }
 check "the permission window goes away" wait_until 30 window_gone
@@ -159,8 +159,9 @@ check "it names the setting" shows_line "“disable-user-extensions” is on"
 check "diagnose says why" diagnose_says "extensions disabled by disable-user-extensions"
 shot 6-blocked
 press "Allow Extensions"
-check "the setting is cleared" [ "$(gsettings get org.gnome.shell disable-user-extensions)" = false ]
-check "and the extension enabled" [ "$(gsettings get org.gnome.shell enabled-extensions)" = "${enabled_before%]}, '$uuid']" ]
+extensions_allowed() { [ "$(gsettings get org.gnome.shell disable-user-extensions)" = false ]; }
+check "the setting is cleared" wait_until 30 extensions_allowed
+check "and the extension enabled" wait_until 30 enabled_with_ours
 check "the extension runs again" wait_until 50 extension_runs
 
 kill "$varnelo_pid" "$mousepad_pid" "$SERVER_PID" 2>/dev/null
