@@ -4,9 +4,11 @@
 # double tap of Control, the panel next to the caret, a streamed result, and
 # Ctrl+Return putting it in place of the selection, with the user's clipboard
 # (three formats, one of them binary, owned by an XWayland client) coming back
-# byte for byte; Escape closes the panel
-# and shortcuts typed with Control open nothing. Keys come from the test
-# helper's virtual keyboard; screenshots of each step go to the output folder.
+# byte for byte; Escape closes the panel and shortcuts typed with Control open
+# nothing; a message selected in a read-only text view (zenity) opens Reply
+# mode; and the rewrite works in Mousepad running through XWayland as well.
+# Keys come from the test helper's virtual keyboard; screenshots of each step
+# go to the output folder.
 #
 #   app-test.sh VARNELO MODEL_SERVER CLIPBOARD_TOOL
 set -u
@@ -79,7 +81,7 @@ varnelo_pid=$!
 sleep 2
 for _ in 1 2 3 4 5; do double_tap; wait_until 20 panel_shown && break; done
 check "the panel opens on a double tap" panel_shown
-read -r focused px py _ _ <<<"$(window_of "$varnelo_pid")"
+read -r focused px py _ ph <<<"$(window_of "$varnelo_pid")"
 check "the panel has the keyboard" [ "${focused:-}" = true ]
 check "the panel lies just below the caret" [ "${py:-0}" -ge "$caret_top" -a "${py:-0}" -lt $((caret_top + 60)) \
     -a "${px:-0}" -ge $((${caret_x%.*} - 40)) -a "${px:-0}" -le $((${caret_x%.*} + 40)) ]
@@ -115,6 +117,67 @@ keys '[(42,true),(29,true),(29,false),(42,false)]'; sleep 0.12
 keys '[(97,true),(97,false)]'; sleep 0.12; keys '[(97,true),(97,false)]'
 no_panel_opens() { ! wait_until 15 panel_shown; }
 check "shortcuts and Right Control open nothing" no_panel_opens
+
+kill "$mousepad_pid"
+
+# Reply mode: a message someone sent, selected where it cannot be edited.
+printf 'Can you send the report by Friday?' >"$HOME/message.txt"
+GDK_BACKEND=wayland zenity --text-info --title=Message --filename="$HOME/message.txt" &
+zenity_pid=$!
+zenity_focused() { window_of "$zenity_pid" | grep -q '^true'; }
+wait_until 150 zenity_focused || echo "zenity did not start" >&2
+sleep 0.5
+keys '[(29,true),(102,true),(102,false),(29,false)]'                       # Control+Home
+keys '[(29,true),(42,true),(107,true),(107,false),(42,false),(29,false)]'  # Control+Shift+End
+sleep 0.3
+check "the message is read" [ "$(selected)" = "Can you send the report by Friday?" ]
+for _ in 1 2 3; do double_tap; wait_until 20 panel_shown && break; done
+read -r _ _ _ _ reply_h <<<"$(window_of "$varnelo_pid")"
+check "the message opens the taller Reply panel" [ "${reply_h:-0}" -gt "${ph:-0}" ]
+sleep 0.5
+shot 4-reply
+keys '[(1,true),(1,false)]'
+wait_until 50 panel_gone
+kill "$zenity_pid"
+
+# The rewrite in Mousepad running through XWayland, which reports its caret
+# in screen coordinates.
+# (The first Mousepad was ended, not closed: it would offer to restore its
+# session instead of opening the file.)
+gsettings set org.xfce.mousepad.preferences.file session-restore never
+printf 'ami kal ashbo\nSecond line of the note\n' >"$HOME/x11-note.txt"
+GDK_BACKEND=x11 mousepad --disable-server "$HOME/x11-note.txt" &
+mousepad_pid=$!
+wait_until 150 mousepad_focused || echo "Mousepad on XWayland did not start" >&2
+sleep 0.5
+keys '[(29,true),(102,true),(102,false),(29,false)]'   # Control+Home
+keys '[(42,true),(107,true),(107,false),(42,false)]'   # Shift+End
+sleep 0.3
+check "XWayland: the selection is read" [ "$(selected)" = "ami kal ashbo" ]
+caret=$("$varnelo" diagnose --json | tr -d ' \n' | grep -o '"caretRect":{[^}]*}')
+caret_x=$(echo "$caret" | grep -o '"x":[0-9.]*' | cut -d: -f2)
+caret_y=$(echo "$caret" | grep -o '"y":[0-9.]*' | cut -d: -f2)
+caret_h=$(echo "$caret" | grep -o '"height":[0-9.]*' | cut -d: -f2)
+caret_top=$(( 800 - ${caret_y%.*} - ${caret_h%.*} ))
+read -r _ mx my mw mh <<<"$(window_of "$mousepad_pid")"
+check "XWayland: the caret lies in Mousepad's first lines" \
+    [ "${caret_x%.*}" -ge "$mx" -a "$caret_top" -ge "$my" -a "$caret_top" -lt $((my + 100)) ]
+for _ in 1 2 3; do double_tap; wait_until 20 panel_shown && break; done
+read -r focused px py _ _ <<<"$(window_of "$varnelo_pid")"
+check "XWayland: the panel lies just below the caret" \
+    [ "${py:-0}" -ge "$caret_top" -a "${py:-0}" -lt $((caret_top + 60)) \
+    -a "${px:-0}" -ge $((${caret_x%.*} - 40)) -a "${px:-0}" -le $((${caret_x%.*} + 40)) ]
+shot 5-xwayland-panel
+keys '[(28,true),(28,false)]'   # Return: generate
+sleep 3
+keys '[(29,true),(28,true),(28,false),(29,false)]'   # Control+Return: use
+check "XWayland: the panel closes" wait_until 50 panel_gone
+check "XWayland: the keyboard goes back to Mousepad" wait_until 50 mousepad_focused
+sleep 1
+keys '[(29,true),(30,true),(30,false),(29,false)]'   # Control+A
+sleep 0.3
+check "XWayland: the result replaced the selection" [ "$(selected)" = "$reply\\nSecond line of the note" ]
+shot 6-xwayland-pasted
 
 kill "$varnelo_pid" "$mousepad_pid" "$SERVER_PID" "$OWNER_PID" 2>/dev/null
 echo "$passed passed, $failures failed"
