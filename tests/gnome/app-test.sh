@@ -16,29 +16,8 @@ varnelo=$1
 server=$2
 clipboard=$3
 out=$VARNELO_E2E_OUTPUT
-failures=0
-passed=0
-check() { # NAME CONDITION...
-    local name=$1; shift
-    if "$@"; then passed=$((passed + 1)); else failures=$((failures + 1)); echo "FAIL $name" >&2; fi
-}
-helper() { gdbus call --session --dest app.varnelo.TestShell --object-path /app/varnelo/TestShell --method "app.varnelo.TestShell.$1" "${@:2}"; }
-keys() { helper Keys "$1" >/dev/null; }
-# The window of process $1: "focused x y width height", or nothing.
-window_of() {
-    helper Windows | tr -d "()[]'," | sed 's/uint32 //g; s/ - Mousepad/-Mousepad/g' \
-        | grep -oE "[^ ]+ [^ ]+ $1 (true|false) [0-9] -?[0-9]+ -?[0-9]+ [0-9]+ [0-9]+" | head -n1 | cut -d' ' -f4,6-
-}
-wait_until() { # TENTHS COMMAND...: true once COMMAND succeeds
-    local n=$1; shift
-    for _ in $(seq "$n"); do "$@" && return 0; sleep 0.1; done
-    return 1
-}
-shot() {
-    gdbus call --session --dest org.gnome.Shell.Screenshot --object-path /org/gnome/Shell/Screenshot \
-        --method org.gnome.Shell.Screenshot.Screenshot false false "$out/gnome-$1.png" >/dev/null
-}
-selected() { "$varnelo" diagnose --json | sed -n 's/.*"selectedText": "\(.*\)",\{0,1\}$/\1/p'; }
+shot_prefix=gnome-
+source "$(dirname "$(realpath "$0")")/session-lib.sh"
 double_tap() { keys '[(29,true),(29,false)]'; sleep 0.12; keys '[(29,true),(29,false)]'; }
 panel_shown() { [ -n "$(window_of "$varnelo_pid")" ]; }
 panel_gone() { ! panel_shown; }
@@ -66,15 +45,10 @@ keys '[(29,true),(102,true),(102,false),(29,false)]'   # Control+Home
 keys '[(42,true),(107,true),(107,false),(42,false)]'   # Shift+End
 sleep 0.3
 check "the selection is read" [ "$(selected)" = "ami kal ashbo" ]
-caret=$("$varnelo" diagnose --json | tr -d ' \n' | grep -o '"caretRect":{[^}]*}')
-caret_x=$(echo "$caret" | grep -o '"x":[0-9.]*' | cut -d: -f2)
-caret_y=$(echo "$caret" | grep -o '"y":[0-9.]*' | cut -d: -f2)
-caret_h=$(echo "$caret" | grep -o '"height":[0-9.]*' | cut -d: -f2)
-# Varnelo's caret rectangle counts from the bottom of the 1280x800 screen.
-caret_top=$(( 800 - ${caret_y%.*} - ${caret_h%.*} ))
+read -r caret_x caret_top <<<"$(caret_of_selection)"
 read -r _ mx my mw mh <<<"$(window_of "$mousepad_pid")"
 check "the caret lies in Mousepad's first lines" \
-    [ "${caret_x%.*}" -ge "$mx" -a "$caret_top" -ge "$my" -a "$caret_top" -lt $((my + 100)) ]
+    [ "$caret_x" -ge "$mx" -a "$caret_top" -ge "$my" -a "$caret_top" -lt $((my + 100)) ]
 
 "$varnelo" >"$out/gnome-varnelo.log" 2>&1 &
 varnelo_pid=$!
@@ -84,7 +58,7 @@ check "the panel opens on a double tap" panel_shown
 read -r focused px py _ ph <<<"$(window_of "$varnelo_pid")"
 check "the panel has the keyboard" [ "${focused:-}" = true ]
 check "the panel lies just below the caret" [ "${py:-0}" -ge "$caret_top" -a "${py:-0}" -lt $((caret_top + 60)) \
-    -a "${px:-0}" -ge $((${caret_x%.*} - 40)) -a "${px:-0}" -le $((${caret_x%.*} + 40)) ]
+    -a "${px:-0}" -ge $(($caret_x - 40)) -a "${px:-0}" -le $(($caret_x + 40)) ]
 shot 1-panel
 keys '[(28,true),(28,false)]'   # Return: generate
 sleep 3
@@ -154,19 +128,15 @@ keys '[(29,true),(102,true),(102,false),(29,false)]'   # Control+Home
 keys '[(42,true),(107,true),(107,false),(42,false)]'   # Shift+End
 sleep 0.3
 check "XWayland: the selection is read" [ "$(selected)" = "ami kal ashbo" ]
-caret=$("$varnelo" diagnose --json | tr -d ' \n' | grep -o '"caretRect":{[^}]*}')
-caret_x=$(echo "$caret" | grep -o '"x":[0-9.]*' | cut -d: -f2)
-caret_y=$(echo "$caret" | grep -o '"y":[0-9.]*' | cut -d: -f2)
-caret_h=$(echo "$caret" | grep -o '"height":[0-9.]*' | cut -d: -f2)
-caret_top=$(( 800 - ${caret_y%.*} - ${caret_h%.*} ))
+read -r caret_x caret_top <<<"$(caret_of_selection)"
 read -r _ mx my mw mh <<<"$(window_of "$mousepad_pid")"
 check "XWayland: the caret lies in Mousepad's first lines" \
-    [ "${caret_x%.*}" -ge "$mx" -a "$caret_top" -ge "$my" -a "$caret_top" -lt $((my + 100)) ]
+    [ "$caret_x" -ge "$mx" -a "$caret_top" -ge "$my" -a "$caret_top" -lt $((my + 100)) ]
 for _ in 1 2 3; do double_tap; wait_until 20 panel_shown && break; done
 read -r focused px py _ _ <<<"$(window_of "$varnelo_pid")"
 check "XWayland: the panel lies just below the caret" \
     [ "${py:-0}" -ge "$caret_top" -a "${py:-0}" -lt $((caret_top + 60)) \
-    -a "${px:-0}" -ge $((${caret_x%.*} - 40)) -a "${px:-0}" -le $((${caret_x%.*} + 40)) ]
+    -a "${px:-0}" -ge $(($caret_x - 40)) -a "${px:-0}" -le $(($caret_x + 40)) ]
 shot 5-xwayland-panel
 keys '[(28,true),(28,false)]'   # Return: generate
 sleep 3

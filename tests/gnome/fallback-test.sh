@@ -20,27 +20,8 @@ clipboard=$3
 here=$(dirname "$(realpath "$0")")
 out=$VARNELO_E2E_OUTPUT
 uuid=shell@varnelo.app
-failures=0
-passed=0
-check() { # NAME CONDITION...
-    local name=$1; shift
-    if "$@"; then passed=$((passed + 1)); else failures=$((failures + 1)); echo "FAIL $name" >&2; fi
-}
-helper() { gdbus call --session --dest app.varnelo.TestShell --object-path /app/varnelo/TestShell --method "app.varnelo.TestShell.$1" "${@:2}"; }
-keys() { helper Keys "$1" >/dev/null; }
-window_of() {
-    helper Windows | tr -d "()[]'," | sed 's/uint32 //g; s/ - Mousepad/-Mousepad/g' \
-        | grep -oE "[^ ]+ [^ ]+ $1 (true|false) [0-9] -?[0-9]+ -?[0-9]+ [0-9]+ [0-9]+" | head -n1 | cut -d' ' -f4,6-
-}
-wait_until() { # TENTHS COMMAND...: true once COMMAND succeeds
-    local n=$1; shift
-    for _ in $(seq "$n"); do "$@" && return 0; sleep 0.1; done
-    return 1
-}
-shot() {
-    gdbus call --session --dest org.gnome.Shell.Screenshot --object-path /org/gnome/Shell/Screenshot \
-        --method org.gnome.Shell.Screenshot.Screenshot false false "$out/gnome-fallback-$1.png" >/dev/null
-}
+shot_prefix=gnome-fallback-
+source "$here/session-lib.sh"
 texts() { gjs "$here/atspi-tool.js" texts "$varnelo_pid" 2>/dev/null; }
 shows() { texts | grep -qxF -- "$1"; }
 shows_line() { texts | grep -qF -- "$1"; }
@@ -48,7 +29,6 @@ shows_line() { texts | grep -qF -- "$1"; }
 # typed into Varnelo's X11 window (the test helper's keyboard is off while
 # disable-user-extensions keeps every extension off).
 press() { gjs "$here/atspi-tool.js" focus "$varnelo_pid" "$1" && sleep 0.3 && xdotool key space; }
-selected() { "$varnelo" diagnose --json | sed -n 's/.*"selectedText": "\(.*\)",\{0,1\}$/\1/p'; }
 extension_runs() { gdbus introspect --session --dest app.varnelo.Shell --object-path /app/varnelo/Shell >/dev/null 2>&1; }
 mousepad_focused() { window_of "$mousepad_pid" | grep -q '^true'; }
 media=org.gnome.settings-daemon.plugins.media-keys
