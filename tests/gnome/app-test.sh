@@ -21,7 +21,6 @@ source "$(dirname "$(realpath "$0")")/session-lib.sh"
 double_tap() { keys '[(29,true),(29,false)]'; sleep 0.12; keys '[(29,true),(29,false)]'; }
 panel_shown() { [ -n "$(window_of "$varnelo_pid")" ]; }
 panel_gone() { ! panel_shown; }
-mousepad_focused() { window_of "$mousepad_pid" | grep -q '^true'; }
 
 reply="Dear team, I will be there tomorrow."
 coproc SERVER { exec "$server" --ollama-port 0 --reply "$reply" --piece-delay-ms 40 --lifetime 120; }
@@ -36,14 +35,7 @@ head -c 4096 /dev/urandom >"$HOME/clip-in/application%x-varnelo-test"
 coproc OWNER { QT_QPA_PLATFORM=xcb exec "$clipboard" own "$HOME/clip-in"; }
 read -r -t 10 owner_ready <&"${OWNER[0]}"
 check "another application owns the clipboard" [ "${owner_ready:-}" = ready ]
-printf 'ami kal ashbo\nSecond line of the note\n' >"$HOME/note.txt"
-GDK_BACKEND=wayland mousepad --disable-server "$HOME/note.txt" &
-mousepad_pid=$!
-wait_until 150 mousepad_focused || { echo "Mousepad did not start" >&2; exit 1; }
-sleep 0.5
-keys '[(29,true),(102,true),(102,false),(29,false)]'   # Control+Home
-keys '[(42,true),(107,true),(107,false),(42,false)]'   # Shift+End
-sleep 0.3
+open_note_with_first_line_selected wayland || { echo "Mousepad did not start" >&2; exit 1; }
 check "the selection is read" [ "$(selected)" = "ami kal ashbo" ]
 read -r caret_x caret_top <<<"$(caret_of_selection)"
 read -r _ mx my mw mh <<<"$(window_of "$mousepad_pid")"
@@ -119,14 +111,7 @@ kill "$zenity_pid"
 # (The first Mousepad was ended, not closed: it would offer to restore its
 # session instead of opening the file.)
 gsettings set org.xfce.mousepad.preferences.file session-restore never
-printf 'ami kal ashbo\nSecond line of the note\n' >"$HOME/x11-note.txt"
-GDK_BACKEND=x11 mousepad --disable-server "$HOME/x11-note.txt" &
-mousepad_pid=$!
-wait_until 150 mousepad_focused || echo "Mousepad on XWayland did not start" >&2
-sleep 0.5
-keys '[(29,true),(102,true),(102,false),(29,false)]'   # Control+Home
-keys '[(42,true),(107,true),(107,false),(42,false)]'   # Shift+End
-sleep 0.3
+open_note_with_first_line_selected x11 || echo "Mousepad on XWayland did not start" >&2
 check "XWayland: the selection is read" [ "$(selected)" = "ami kal ashbo" ]
 read -r caret_x caret_top <<<"$(caret_of_selection)"
 read -r _ mx my mw mh <<<"$(window_of "$mousepad_pid")"

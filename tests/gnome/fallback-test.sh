@@ -30,7 +30,6 @@ shows_line() { texts | grep -qF -- "$1"; }
 # disable-user-extensions keeps every extension off).
 press() { gjs "$here/atspi-tool.js" focus "$varnelo_pid" "$1" && sleep 0.3 && xdotool key space; }
 extension_runs() { gdbus introspect --session --dest app.varnelo.Shell --object-path /app/varnelo/Shell >/dev/null 2>&1; }
-mousepad_focused() { window_of "$mousepad_pid" | grep -q '^true'; }
 media=org.gnome.settings-daemon.plugins.media-keys
 entry() { gsettings get "$media.custom-keybinding:$1" "$2"; }
 
@@ -79,14 +78,7 @@ shot 2-shortcut
 # The way without the extension: the user selects a line and presses the
 # shortcut, which runs the command (GNOME's settings daemon runs it; the
 # headless session has none, so the test does).
-printf 'ami kal ashbo\nSecond line of the note\n' >"$HOME/note.txt"
-GDK_BACKEND=wayland mousepad --disable-server "$HOME/note.txt" &
-mousepad_pid=$!
-wait_until 150 mousepad_focused || { echo "Mousepad did not start" >&2; exit 1; }
-sleep 0.5
-keys '[(29,true),(102,true),(102,false),(29,false)]'   # Control+Home
-keys '[(42,true),(107,true),(107,false),(42,false)]'   # Shift+End
-sleep 0.3
+open_note_with_first_line_selected wayland || { echo "Mousepad did not start" >&2; exit 1; }
 check "the selection is read without the extension" [ "$(selected)" = "ami kal ashbo" ]
 "$varnelo" toggle
 check "the panel opens with the selection" wait_until 50 shows "ami kal ashbo"

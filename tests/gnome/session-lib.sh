@@ -35,3 +35,16 @@ caret_of_selection() {
     h=$(echo "$caret" | grep -o '"height":[0-9.]*' | cut -d: -f2)
     echo "${x%.*} $(( 800 - ${y%.*} - ${h%.*} ))"
 }
+mousepad_focused() { window_of "$mousepad_pid" | grep -q '^true'; }
+# Mousepad (GDK backend $1: wayland or x11) with a note whose first line,
+# "ami kal ashbo", is selected; sets mousepad_pid. False when it did not come.
+open_note_with_first_line_selected() {
+    printf 'ami kal ashbo\nSecond line of the note\n' >"$HOME/note-$1.txt"
+    GDK_BACKEND=$1 mousepad --disable-server "$HOME/note-$1.txt" &
+    mousepad_pid=$!
+    wait_until 150 mousepad_focused || return 1
+    sleep 0.5
+    keys '[(29,true),(102,true),(102,false),(29,false)]'   # Control+Home
+    keys '[(42,true),(107,true),(107,false),(42,false)]'   # Shift+End
+    sleep 0.3
+}
