@@ -320,6 +320,8 @@ void AppDelegate::menuOpen()
 void AppDelegate::showPanel(const std::optional<QString> &text, bool editable)
 {
     m_vm->begin(text.value_or(QString()), editable);
+    // Asked at every opening: the extension may have started since.
+    m_vm->setPastesByHand(m_permission->pastesByHand());
 
     QString name;
     const std::optional<RunningApp> &app = m_context ? m_context->app : std::nullopt;
@@ -355,6 +357,13 @@ void AppDelegate::closePanel()
 
 void AppDelegate::useResult(const QString &text)
 {
+    if (m_permission->pastesByHand()) {
+        // Varnelo cannot type here: the result goes on the clipboard and the
+        // panel stays to say so, until the user closes it.
+        m_paster->copyForHand(text);
+        m_vm->setNotice(QStringLiteral("Copied \u2014 press ") + m_platform.terms().pasteShortcut);
+        return;
+    }
     m_panel->hide();
     m_paster->deliver(text, m_context ? m_context->app : std::nullopt);
 }
@@ -523,6 +532,13 @@ void AppDelegate::showNotice(const QString &message)
 
 void AppDelegate::openAXSettings()
 {
+    // Where the permission window's button does the work itself (GNOME: it
+    // turns the extension on), the menu item shows the window, which says
+    // what the button does and what came of it.
+    if (m_permission->texts().defaultStaysOpen) {
+        m_permissionModel->show();
+        return;
+    }
     m_permission->openAccessibilityPane();
 }
 

@@ -68,3 +68,18 @@ PermissionTexts AccessibilityPermission::texts() const
 {
     return m_platform.trust().permissionTexts();
 }
+
+void AccessibilityPermission::takeAlternative()
+{
+    m_platform.trust().takeAlternative();
+}
+
+QString AccessibilityPermission::actionOutcome() const
+{
+    return m_platform.trust().actionOutcome();
+}
+
+bool AccessibilityPermission::pastesByHand() const
+{
+    return m_platform.trust().pastesByHand();
+}

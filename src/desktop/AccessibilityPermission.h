@@ -28,6 +28,12 @@ public:
     void openAccessibilityPane();
     // The permission window's words on this platform.
     PermissionTexts texts() const;
+    // The window's alternative to the permission, and what came of the
+    // window's last action (see Trust).
+    void takeAlternative();
+    QString actionOutcome() const;
+    // Use copies the result for the user to paste by hand (see Trust).
+    bool pastesByHand() const;
 
     bool isSandboxed() const { return m_sandboxed; }
 

@@ -40,15 +40,41 @@ void Paster::postCopy(KeySender &keys)
 
 void Paster::pasteThenRestore(bool restore, Snapshot snapshot, qint64 written)
 {
+    const auto readsBefore = m_platform.pasteboard().contentReads();
     postPaste(m_platform.keys());
-    if (!restore)
-        return;
+    if (restore)
+        restoreAfterPaste(std::move(snapshot), written, readsBefore, [] {});
+}
+
+void Paster::restoreAfterPaste(Snapshot snapshot, qint64 written, std::optional<quint64> readsBefore,
+                               std::function<void()> done)
+{
     // The wait starts once the keys have reached the window system: a busy
     // compositor can hold them back long enough for the old clipboard to
-    // come back before the application asks for the text.
-    m_platform.keys().whenDelivered(this, [this, snapshot = std::move(snapshot), written]() mutable {
-        later(restoreDelayMs, [this, snapshot = std::move(snapshot), written] { restoreUnlessCopied(snapshot, written); });
-    });
+    // come back together with them.
+    m_platform.keys().whenDelivered(
+        this, [this, snapshot = std::move(snapshot), written, readsBefore, done = std::move(done)]() mutable {
+            later(restoreDelayMs, [this, snapshot = std::move(snapshot), written, readsBefore, done = std::move(done)] {
+                restoreOnceRead(snapshot, written, readsBefore, restoreDelayMs, done);
+            });
+        });
+}
+
+void Paster::restoreOnceRead(const Snapshot &snapshot, qint64 written, std::optional<quint64> readsBefore,
+                             int waitedMs, const std::function<void()> &done)
+{
+    const Pasteboard &pasteboard = m_platform.pasteboard();
+    // A busy application handles the keystroke late, and reads the text only
+    // then: putting the old clipboard back before that would paste it instead.
+    const bool unread = readsBefore && pasteboard.contentReads() == readsBefore;
+    if (unread && pasteboard.changeCount() == written && waitedMs < readDeadlineMs) {
+        later(readPollMs, [this, snapshot, written, readsBefore, waitedMs, done] {
+            restoreOnceRead(snapshot, written, readsBefore, waitedMs + readPollMs, done);
+        });
+        return;
+    }
+    restoreUnlessCopied(snapshot, written);
+    done();
 }
 
 void Paster::restoreUnlessCopied(const Snapshot &snapshot, qint64 written)
@@ -87,6 +113,13 @@ void Paster::deliver(const QString &text, const std::optional<RunningApp> &targe
         emit permissionNeeded();
 }
 
+void Paster::copyForHand(const QString &text)
+{
+    Pasteboard &pasteboard = m_platform.pasteboard();
+    pasteboard.clearContents();
+    pasteboard.setString(text);
+}
+
 void Paster::pasteText(const QString &text, const std::optional<RunningApp> &target, std::optional<Snapshot> saved)
 {
     Pasteboard &pasteboard = m_platform.pasteboard();
@@ -97,17 +130,13 @@ void Paster::pasteText(const QString &text, const std::optional<RunningApp> &tar
         m_platform.workspace().activate(*target);
 
     later(pasteDelayMs, [this, saved = std::move(saved), written]() mutable {
+        const auto readsBefore = m_platform.pasteboard().contentReads();
         postPaste(m_platform.keys());
         if (!saved) {
             endDelivery();
             return;
         }
-        m_platform.keys().whenDelivered(this, [this, snapshot = std::move(*saved), written]() mutable {
-            later(restoreDelayMs, [this, snapshot = std::move(snapshot), written] {
-                restoreUnlessCopied(snapshot, written);
-                endDelivery();
-            });
-        });
+        restoreAfterPaste(std::move(*saved), written, readsBefore, [this] { endDelivery(); });
     });
 }
 

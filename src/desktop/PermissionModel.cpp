@@ -5,7 +5,7 @@
 #include <QTimer>
 
 PermissionModel::PermissionModel(AccessibilityPermission &permission, QObject *parent)
-    : QObject(parent), m_permission(permission), m_trustTimer(new QTimer(this))
+    : QObject(parent), m_permission(permission), m_trustTimer(new QTimer(this)), m_texts(permission.texts())
 {
     m_trustTimer->setInterval(trustCheckIntervalMs);
     connect(m_trustTimer, &QTimer::timeout, this, &PermissionModel::checkTrust);
@@ -13,37 +13,42 @@ PermissionModel::PermissionModel(AccessibilityPermission &permission, QObject *p
 
 QString PermissionModel::title() const
 {
-    return m_permission.texts().title;
+    return m_texts.title;
 }
 
 QString PermissionModel::heading() const
 {
-    return m_permission.texts().heading;
+    return m_texts.heading;
 }
 
 QString PermissionModel::message() const
 {
-    return m_permission.texts().message;
+    return m_texts.message;
 }
 
 QString PermissionModel::hint() const
 {
-    return m_permission.texts().hint;
+    return m_texts.hint;
 }
 
 QString PermissionModel::quitLabel() const
 {
-    return m_permission.texts().quitLabel;
+    return m_texts.quitLabel;
 }
 
 QString PermissionModel::resetLabel() const
 {
-    return m_permission.texts().resetLabel;
+    return m_texts.resetLabel;
 }
 
 QString PermissionModel::openSettingsLabel() const
 {
-    return m_permission.texts().openSettingsLabel;
+    return m_texts.openSettingsLabel;
+}
+
+QString PermissionModel::alternativeLabel() const
+{
+    return m_texts.alternativeLabel;
 }
 
 bool PermissionModel::isWatching() const
@@ -62,6 +67,7 @@ void PermissionModel::checkAtLaunch()
 
 void PermissionModel::show()
 {
+    refreshTexts();
     setVisible(true);
     emit raiseRequested();
     const bool wasWatching = isWatching();
@@ -72,9 +78,36 @@ void PermissionModel::show()
 
 void PermissionModel::openSettings()
 {
-    setVisible(false);
+    if (!m_texts.defaultStaysOpen)
+        setVisible(false);
     m_permission.requestPermission();
     m_permission.openAccessibilityPane();
+    setOutcome(m_permission.actionOutcome());
+    refreshTexts();
+}
+
+void PermissionModel::takeAlternative()
+{
+    m_permission.takeAlternative();
+    setOutcome(m_permission.actionOutcome());
+    refreshTexts();
+}
+
+void PermissionModel::refreshTexts()
+{
+    PermissionTexts texts = m_permission.texts();
+    if (texts == m_texts)
+        return;
+    m_texts = std::move(texts);
+    emit textsChanged();
+}
+
+void PermissionModel::setOutcome(const QString &outcome)
+{
+    if (m_outcome == outcome)
+        return;
+    m_outcome = outcome;
+    emit outcomeChanged();
 }
 
 void PermissionModel::repair()
@@ -100,8 +133,11 @@ void PermissionModel::setVisible(bool visible)
 
 void PermissionModel::checkTrust()
 {
-    if (!m_permission.isPermitted())
+    if (!m_permission.isPermitted()) {
+        // The user may have changed the desktop's side meanwhile.
+        refreshTexts();
         return;
+    }
     m_trustTimer->stop();
     emit watchingChanged();
     setVisible(false);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "PermissionTexts.h"
+
 #include <QObject>
 #include <QString>
 
@@ -7,7 +9,8 @@ class AccessibilityPermission;
 class QTimer;
 
 // The permission window's content and behaviour: its texts (the platform's
-// own, see PermissionTexts), its actions and the trust timer that watches
+// own, see PermissionTexts, read again whenever the platform's state may have
+// changed), its actions and what came of them and the trust timer that watches
 // once a second for the grant. The window
 // binds to `visible` and brings itself to the front, centred, on
 // `raiseRequested`. The timer keeps running while the window is hidden by one
@@ -15,13 +18,15 @@ class QTimer;
 class PermissionModel : public QObject
 {
     Q_OBJECT
-    Q_PROPERTY(QString title READ title CONSTANT FINAL)
-    Q_PROPERTY(QString heading READ heading CONSTANT FINAL)
-    Q_PROPERTY(QString message READ message CONSTANT FINAL)
-    Q_PROPERTY(QString hint READ hint CONSTANT FINAL)
-    Q_PROPERTY(QString quitLabel READ quitLabel CONSTANT FINAL)
-    Q_PROPERTY(QString resetLabel READ resetLabel CONSTANT FINAL)
-    Q_PROPERTY(QString openSettingsLabel READ openSettingsLabel CONSTANT FINAL)
+    Q_PROPERTY(QString title READ title NOTIFY textsChanged FINAL)
+    Q_PROPERTY(QString heading READ heading NOTIFY textsChanged FINAL)
+    Q_PROPERTY(QString message READ message NOTIFY textsChanged FINAL)
+    Q_PROPERTY(QString hint READ hint NOTIFY textsChanged FINAL)
+    Q_PROPERTY(QString quitLabel READ quitLabel NOTIFY textsChanged FINAL)
+    Q_PROPERTY(QString resetLabel READ resetLabel NOTIFY textsChanged FINAL)
+    Q_PROPERTY(QString openSettingsLabel READ openSettingsLabel NOTIFY textsChanged FINAL)
+    Q_PROPERTY(QString alternativeLabel READ alternativeLabel NOTIFY textsChanged FINAL)
+    Q_PROPERTY(QString outcome READ outcome NOTIFY outcomeChanged FINAL)
     Q_PROPERTY(bool visible READ isVisible NOTIFY visibleChanged FINAL)
     Q_PROPERTY(bool watching READ isWatching NOTIFY watchingChanged FINAL)
 
@@ -40,6 +45,10 @@ public:
     QString resetLabel() const;
     // The default button's label (Return presses it).
     QString openSettingsLabel() const;
+    // Empty where the platform offers no way on without the permission.
+    QString alternativeLabel() const;
+    // What the last action did or why it failed; empty before any.
+    QString outcome() const { return m_outcome; }
     bool isVisible() const { return m_visible; }
     bool isWatching() const;
 
@@ -52,11 +61,17 @@ public:
     Q_INVOKABLE void openSettings();
     // "Reset Permission" on macOS.
     Q_INVOKABLE void repair();
+    // The alternative to the permission ("Add Shortcut" on GNOME): the
+    // window stays and says what came of it.
+    Q_INVOKABLE void takeAlternative();
     // "Quit Varnelo".
     Q_INVOKABLE void quit();
 
 signals:
     void visibleChanged();
+    // The platform's words changed with its state (read at every check).
+    void textsChanged();
+    void outcomeChanged();
     void watchingChanged();
     // Centre the window, activate Varnelo and bring the window to the front.
     void raiseRequested();
@@ -68,8 +83,12 @@ signals:
 private:
     void setVisible(bool visible);
     void checkTrust();
+    void refreshTexts();
+    void setOutcome(const QString &outcome);
 
     AccessibilityPermission &m_permission;
     QTimer *m_trustTimer;
     bool m_visible = false;
+    PermissionTexts m_texts;
+    QString m_outcome;
 };

@@ -46,6 +46,12 @@ public:
     // contents held in this process are read at once.
     virtual void readSnapshot(std::chrono::milliseconds deadline, QObject *context, SnapshotRead done);
 
+    // How many times other applications have asked for the contents Varnelo
+    // put on the pasteboard (asking which types there are does not count), or
+    // nothing where the platform cannot tell. A paste shows here as the
+    // moment the application reads the text.
+    virtual std::optional<quint64> contentReads() const { return std::nullopt; }
+
     // Empties the pasteboard.
     virtual void clearContents() = 0;
     // Adds an item holding `text` as plain text (call clearContents first to

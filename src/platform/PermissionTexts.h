@@ -16,6 +16,13 @@ struct PermissionTexts
     QString resetLabel;
     // The default button (Return presses it).
     QString openSettingsLabel;
+    // A way on without the permission (Trust::takeAlternative); empty where
+    // there is none, and the window has no such button.
+    QString alternativeLabel = {};
+    // The default button does its work in place: the window stays to say
+    // what came of it (Trust::actionOutcome) instead of sending the user to
+    // the platform's settings.
+    bool defaultStaysOpen = false;
 
     // The words for a platform that grants the permission in System
     // Settings › Privacy & Security › Accessibility (macOS).

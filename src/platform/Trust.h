@@ -31,4 +31,14 @@ public:
     // Whether applications that were running before the permission was given
     // must be restarted before Varnelo can read them.
     virtual bool applicationsNeedRestart() const { return false; }
+    // The permission window's alternative to the permission (see
+    // PermissionTexts::alternativeLabel).
+    virtual void takeAlternative() {}
+    // What the window's last action did, or why it failed, as a sentence for
+    // the user; empty when there is nothing to tell.
+    virtual QString actionOutcome() const { return {}; }
+    // Varnelo cannot send keys on this desktop as it is set up, and the user
+    // pastes by hand: Use copies the result and says so instead of asking
+    // for the permission.
+    virtual bool pastesByHand() const { return false; }
 };

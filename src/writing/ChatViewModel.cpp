@@ -252,6 +252,7 @@ void ChatViewModel::requestFocus()
 
 void ChatViewModel::begin(const QString &selectedText, bool editable)
 {
+    setNotice(QString());
     stop();
     refreshUsage();
     cancelExplainTask();
@@ -279,6 +280,7 @@ void ChatViewModel::begin(const QString &selectedText, bool editable)
 
 void ChatViewModel::generate()
 {
+    setNotice(QString());
     const QString idea = m_command.trimmed();
     ChatMessages messages;
     if (m_mode == Mode::reply) {
@@ -494,6 +496,22 @@ void ChatViewModel::use()
     } else if (onUse) {
         onUse(text);
     }
+}
+
+void ChatViewModel::setNotice(const QString &notice)
+{
+    if (m_notice == notice)
+        return;
+    m_notice = notice;
+    emit noticeChanged();
+}
+
+void ChatViewModel::setPastesByHand(bool byHand)
+{
+    if (m_pastesByHand == byHand)
+        return;
+    m_pastesByHand = byHand;
+    emit pastesByHandChanged();
 }
 
 void ChatViewModel::refreshUsage()

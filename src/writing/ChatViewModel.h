@@ -51,6 +51,11 @@ class ChatViewModel : public QObject
     Q_PROPERTY(QImage sourceAppIcon READ sourceAppIcon WRITE setSourceAppIcon NOTIFY sourceAppIconChanged FINAL)
     Q_PROPERTY(QVariant usage READ usage NOTIFY usageChanged FINAL)
     Q_PROPERTY(bool canUse READ canUse NOTIFY canUseChanged FINAL)
+    // What the panel's last action left for the user to do ("Copied — press
+    // Ctrl+V" where Varnelo cannot paste); empty otherwise.
+    Q_PROPERTY(QString notice READ notice NOTIFY noticeChanged FINAL)
+    // Varnelo cannot paste for the user here: Use copies the result instead.
+    Q_PROPERTY(bool pastesByHand READ pastesByHand NOTIFY pastesByHandChanged FINAL)
 
 public:
     enum class Phase { idle, generating, done, failed };
@@ -133,6 +138,11 @@ public:
     // Hands the finished text on: pasted by the coordinator in Rewrite mode,
     // left on the clipboard in Reply mode.
     Q_INVOKABLE void use();
+    QString notice() const { return m_notice; }
+    // Shown until the panel begins again or generates.
+    void setNotice(const QString &notice);
+    bool pastesByHand() const { return m_pastesByHand; }
+    void setPastesByHand(bool byHand);
     Q_INVOKABLE void refreshUsage();
     // Starts the explanation of the received message in the explanation language.
     Q_INVOKABLE void explain();
@@ -167,6 +177,8 @@ signals:
     void sourceAppIconChanged();
     void usageChanged();
     void canUseChanged();
+    void noticeChanged();
+    void pastesByHandChanged();
 
 private:
     // Adds a piece revealed by the typewriter to the end of the result.
@@ -219,6 +231,8 @@ private:
     std::optional<QString> m_explainError;
     int m_focusToken = 0;
     std::optional<CopyTarget> m_justCopied;
+    QString m_notice;
+    bool m_pastesByHand = false;
     quint64 m_copySerial = 0;
     std::optional<Tone> m_tone;
     bool m_waitingLong = false;

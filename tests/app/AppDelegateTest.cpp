@@ -9,7 +9,12 @@
 #include "PermissionWindow.h"
 #include "QtPrinters.h"
 
+#include <QDir>
+#include <QGuiApplication>
 #include <QMenu>
+#include <QPalette>
+#include <QQuickItem>
+#include <QtMath>
 #include <QQuickView>
 #include <QSignalSpy>
 #include <QSystemTrayIcon>
@@ -203,6 +208,117 @@ TEST_F(AppDelegateTest, UseWithoutPermissionLeavesTheTextAndShowsThePermissionWi
     ASSERT_TRUE(delegate->permissionWindow());
     EXPECT_TRUE(delegate->permissionWindow()->isVisible());
     EXPECT_TRUE(delegate->permissionModel().isWatching());
+}
+
+TEST_F(AppDelegateTest, UseWhereVarneloCannotTypeCopiesAndSaysSo)
+{
+    launch();
+    delegate->menuOpen();
+    platform.trust().trusted = false;
+    platform.trust().byHand = true;
+    EXPECT_FALSE(delegate->vm().pastesByHand());
+    delegate->closePanel();
+    delegate->menuOpen();
+    EXPECT_TRUE(delegate->vm().pastesByHand());
+    platform.pasteboard().setString(QStringLiteral("the user's clipboard"));
+    const auto chordsBefore = platform.keys().chords().size();
+    delegate->useResult(QStringLiteral("Polished text"));
+    EXPECT_TRUE(panel->isVisible());
+    EXPECT_EQ(delegate->vm().notice(),
+              QStringLiteral("Copied \u2014 press ") + platform.terms().pasteShortcut);
+    EXPECT_FALSE(delegate->permissionWindow() && delegate->permissionWindow()->isVisible());
+    // Nothing is typed and the result stays.
+    QTest::qWait(Paster::pasteDelayMs + Paster::restoreDelayMs + 200);
+    EXPECT_EQ(platform.keys().chords().size(), chordsBefore);
+    EXPECT_EQ(platform.pasteboard().string(), QStringLiteral("Polished text"));
+
+    // The next opening starts without the notice.
+    delegate->closePanel();
+    delegate->menuOpen();
+    EXPECT_TRUE(delegate->vm().notice().isEmpty());
+}
+
+TEST_F(AppDelegateTest, TheMenusGrantItemOpensThePaneOrTheWindowThatActsInPlace)
+{
+    platform.trust().trusted = true;
+    launch();
+    delegate->openAXSettings();
+    EXPECT_EQ(platform.trust().paneOpenings, 1);
+    EXPECT_FALSE(delegate->permissionWindow() && delegate->permissionWindow()->isVisible());
+
+    // GNOME: the window's button turns the extension on; the item shows the window.
+    platform.trust().texts.defaultStaysOpen = true;
+    delegate->openAXSettings();
+    EXPECT_EQ(platform.trust().paneOpenings, 1);
+    ASSERT_TRUE(delegate->permissionWindow());
+    EXPECT_TRUE(delegate->permissionWindow()->isVisible());
+}
+
+// GNOME's words are longer than macOS's, and an outcome may follow: the
+// window grows so that nothing is cut off, in the light and the dark palette.
+TEST_F(AppDelegateTest, ThePermissionWindowGrowsToItsWords)
+{
+    PermissionTexts texts = PermissionTexts::systemSettings();
+    texts.heading = QStringLiteral("Turn on Varnelo's GNOME Shell extension");
+    texts.message = QStringLiteral(
+        "GNOME lets no app watch the keyboard or type into other apps. Varnelo's extension does both for it: it "
+        "notices your double tap of Ctrl, puts the panel next to your text and pastes the result when you press Use. "
+        "Turn On Extension adds it to your enabled extensions. If Varnelo was installed since you logged in, log out "
+        "and back in once afterwards: GNOME Shell loads a newly installed extension only when it starts.");
+    texts.resetLabel.clear();
+    texts.alternativeLabel = QStringLiteral("Add Shortcut");
+    texts.openSettingsLabel = QStringLiteral("Turn On Extension");
+    texts.defaultStaysOpen = true;
+    platform.trust().texts = texts;
+    platform.trust().trusted = false;
+    platform.trust().outcome = QStringLiteral(
+        "Varnelo's extension is turned on. If the double tap of Ctrl does nothing yet, log out and back in once.");
+    launch();
+    ASSERT_TRUE(delegate->permissionWindow());
+    QQuickView *window = delegate->permissionWindow()->view();
+    delegate->permissionModel().openSettings();
+    EXPECT_TRUE(window->isVisible());
+
+    const QDir folder(QStringLiteral(VARNELO_SCREENSHOT_DIR));
+    folder.mkpath(QStringLiteral("."));
+    for (const bool dark : {false, true}) {
+        QPalette palette;
+        if (dark) {
+            palette.setColor(QPalette::Window, QColor(0x2b, 0x2b, 0x2b));
+            palette.setColor(QPalette::WindowText, Qt::white);
+            palette.setColor(QPalette::Text, Qt::white);
+            palette.setColor(QPalette::Base, QColor(0x1e, 0x1e, 0x1e));
+            palette.setColor(QPalette::Button, QColor(0x3a, 0x3a, 0x3a));
+            palette.setColor(QPalette::ButtonText, Qt::white);
+        }
+        QGuiApplication::setPalette(palette);
+        QTest::qWait(50);
+        QQuickItem *root = window->rootObject();
+        ASSERT_TRUE(root);
+        EXPECT_GT(window->height(), PermissionWindow::height);
+        EXPECT_GE(window->height(), qCeil(root->implicitHeight()));
+        for (const char *name : {"heading", "message", "hint", "outcome"}) {
+            auto *label = root->findChild<QQuickItem *>(QLatin1String(name));
+            ASSERT_TRUE(label) << name;
+            EXPECT_TRUE(label->isVisible()) << name;
+            // Inside the window, with nothing elided or cut.
+            const QRectF inWindow = label->mapRectToScene(QRectF(0, 0, label->width(), label->height()));
+            EXPECT_LE(inWindow.bottom(), window->height()) << name;
+            EXPECT_LE(inWindow.right(), window->width()) << name;
+            EXPECT_FALSE(label->property("truncated").toBool()) << name;
+        }
+        for (const char *name : {"alternativeButton", "defaultButton"}) {
+            auto *button = root->findChild<QQuickItem *>(QLatin1String(name));
+            ASSERT_TRUE(button) << name;
+            EXPECT_TRUE(button->isVisible()) << name;
+            EXPECT_LE(button->mapRectToScene(QRectF(0, 0, button->width(), button->height())).bottom(),
+                      window->height()) << name;
+        }
+        EXPECT_FALSE(root->findChild<QQuickItem *>(QStringLiteral("resetButton"))->isVisible());
+        EXPECT_TRUE(window->grabWindow().save(
+            folder.filePath(dark ? QStringLiteral("permission-gnome-dark.png") : QStringLiteral("permission-gnome.png"))));
+    }
+    QGuiApplication::setPalette(QPalette());
 }
 
 TEST_F(AppDelegateTest, LaunchWithoutPermissionShowsTheWindowUntilTheGrant)

@@ -116,6 +116,34 @@ TEST_F(PasterTest, ACopyMadeBeforeTheRestoreIsKept)
               (QList<PasteboardItem>{PasteboardItem{{plain, "copied by the user"}}}));
 }
 
+// Where the desktop tells when an application reads the clipboard, the
+// restore waits for the paste's read: a busy application handles Ctrl+V late.
+TEST_F(PasterTest, TheRestoreWaitsForABusyApplicationToReadTheText)
+{
+    const QList<PasteboardItem> result{PasteboardItem{{plain, "Result"}}};
+    platform.pasteboard().countReads();
+    paster.deliver(QStringLiteral("Result"), notes);
+    // A clipboard manager copying the new text before the keystroke is no paste.
+    platform.pasteboard().readByApplication();
+    ASSERT_TRUE(waitForPaste());
+    QTest::qWait(Paster::restoreDelayMs + 200);
+    EXPECT_EQ(platform.pasteboard().items(), result) << "restored before the application read the text";
+
+    platform.pasteboard().readByApplication();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return platform.pasteboard().items() == imageAndFile(); }, 500));
+}
+
+TEST_F(PasterTest, AnApplicationThatNeverReadsGetsTheClipboardBackAtTheDeadline)
+{
+    platform.pasteboard().countReads();
+    QSignalSpy delivered(&paster, &Paster::delivered);
+    paster.deliver(QStringLiteral("Result"), notes);
+    ASSERT_TRUE(waitForPaste());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return platform.pasteboard().items() == imageAndFile(); },
+                                Paster::readDeadlineMs + 500));
+    EXPECT_EQ(delivered.count(), 1);
+}
+
 TEST_F(PasterTest, EmptyClipboardIsRestoredAsEmpty)
 {
     platform.pasteboard().fill({});

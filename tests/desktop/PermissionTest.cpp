@@ -172,6 +172,47 @@ TEST(PermissionModel, ButtonsHideTheWindowButKeepWatching)
     EXPECT_EQ(quit.count(), 1);
 }
 
+TEST(PermissionModel, WordsFollowThePlatformAndActionsThatActInPlaceSayWhatCameOfThem)
+{
+    FakePlatform platform;
+    AccessibilityPermission permission(platform, false);
+    PermissionModel model(permission);
+    QSignalSpy texts(&model, &PermissionModel::textsChanged);
+    EXPECT_TRUE(model.alternativeLabel().isEmpty());
+
+    // The platform's state changes while the window is up (GNOME: the user
+    // turned extensions off); the next check brings its words.
+    PermissionTexts inPlace = PermissionTexts::systemSettings();
+    inPlace.heading = QStringLiteral("Turn on the extension");
+    inPlace.openSettingsLabel = QStringLiteral("Turn On Extension");
+    inPlace.alternativeLabel = QStringLiteral("Add Shortcut");
+    inPlace.defaultStaysOpen = true;
+    platform.trust().texts = inPlace;
+    model.show();
+    EXPECT_EQ(texts.count(), 1);
+    EXPECT_EQ(model.heading(), inPlace.heading);
+    EXPECT_EQ(model.alternativeLabel(), QStringLiteral("Add Shortcut"));
+
+    platform.trust().outcome = QStringLiteral("Turned on.");
+    model.openSettings();
+    EXPECT_TRUE(model.isVisible());
+    EXPECT_EQ(model.outcome(), QStringLiteral("Turned on."));
+    EXPECT_EQ(platform.trust().log, (QStringList{QStringLiteral("request"), QStringLiteral("pane")}));
+
+    QSignalSpy outcome(&model, &PermissionModel::outcomeChanged);
+    model.takeAlternative();
+    EXPECT_TRUE(model.isVisible());
+    EXPECT_EQ(model.outcome(), QStringLiteral("Took the alternative."));
+    EXPECT_EQ(outcome.count(), 1);
+    EXPECT_EQ(platform.trust().log.last(), QStringLiteral("alternative"));
+
+    // Words that change while the window waits are picked up by the check.
+    inPlace.heading = QStringLiteral("Log out and back in once");
+    platform.trust().texts = inPlace;
+    ASSERT_TRUE(texts.wait(PermissionModel::trustCheckIntervalMs + 500));
+    EXPECT_EQ(model.heading(), inPlace.heading);
+}
+
 TEST(PermissionModel, AGrantIsNoticedWithinASecondAndTheHotkeyStartsWorking)
 {
     FakePlatform platform;

@@ -93,10 +93,14 @@ TEST_P(PasteE2E, ReplacesTheSelectionAndRestoresTheClipboard)
     ASSERT_TRUE(permission.isPermitted());
     Paster paster(platform(), permission);
     const QStringList typesBefore = platform().pasteboard().types(0);
+    const auto readsBefore = platform().pasteboard().contentReads();
+    ASSERT_TRUE(readsBefore.has_value()) << "X11 tells Varnelo when its clipboard is read";
     paster.deliver(QStringLiteral("Replacement"), context.app);
 
     EXPECT_TRUE(QTest::qWaitFor([&] { return editorText(*subject) == replaced; }, 5000))
         << "editor text: " << editorText(*subject).toStdString();
+    // The editor's paste came to Varnelo as a read, which the restore waits for.
+    EXPECT_GT(platform().pasteboard().contentReads().value_or(0), *readsBefore);
     QTest::qWait(300); // let the editor paint
     Desktop::screenshot(QStringLiteral("paste-%1").arg(QString::fromLatin1(GetParam().name)));
 

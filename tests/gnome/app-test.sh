@@ -4,9 +4,11 @@
 # double tap of Control, the panel next to the caret, a streamed result, and
 # Ctrl+Return putting it in place of the selection, with the user's clipboard
 # (three formats, one of them binary, owned by an XWayland client) coming back
-# byte for byte; Escape closes the panel
-# and shortcuts typed with Control open nothing. Keys come from the test
-# helper's virtual keyboard; screenshots of each step go to the output folder.
+# byte for byte; Escape closes the panel and shortcuts typed with Control open
+# nothing; a message selected in a read-only text view (zenity) opens Reply
+# mode; and the rewrite works in Mousepad running through XWayland as well.
+# Keys come from the test helper's virtual keyboard; screenshots of each step
+# go to the output folder.
 #
 #   app-test.sh VARNELO MODEL_SERVER CLIPBOARD_TOOL
 set -u
@@ -14,33 +16,11 @@ varnelo=$1
 server=$2
 clipboard=$3
 out=$VARNELO_E2E_OUTPUT
-failures=0
-passed=0
-check() { # NAME CONDITION...
-    local name=$1; shift
-    if "$@"; then passed=$((passed + 1)); else failures=$((failures + 1)); echo "FAIL $name" >&2; fi
-}
-helper() { gdbus call --session --dest app.varnelo.TestShell --object-path /app/varnelo/TestShell --method "app.varnelo.TestShell.$1" "${@:2}"; }
-keys() { helper Keys "$1" >/dev/null; }
-# The window of process $1: "focused x y width height", or nothing.
-window_of() {
-    helper Windows | tr -d "()[]'," | sed 's/uint32 //g; s/ - Mousepad/-Mousepad/g' \
-        | grep -oE "[^ ]+ [^ ]+ $1 (true|false) [0-9] -?[0-9]+ -?[0-9]+ [0-9]+ [0-9]+" | head -n1 | cut -d' ' -f4,6-
-}
-wait_until() { # TENTHS COMMAND...: true once COMMAND succeeds
-    local n=$1; shift
-    for _ in $(seq "$n"); do "$@" && return 0; sleep 0.1; done
-    return 1
-}
-shot() {
-    gdbus call --session --dest org.gnome.Shell.Screenshot --object-path /org/gnome/Shell/Screenshot \
-        --method org.gnome.Shell.Screenshot.Screenshot false false "$out/gnome-$1.png" >/dev/null
-}
-selected() { "$varnelo" diagnose --json | sed -n 's/.*"selectedText": "\(.*\)",\{0,1\}$/\1/p'; }
+shot_prefix=gnome-
+source "$(dirname "$(realpath "$0")")/session-lib.sh"
 double_tap() { keys '[(29,true),(29,false)]'; sleep 0.12; keys '[(29,true),(29,false)]'; }
 panel_shown() { [ -n "$(window_of "$varnelo_pid")" ]; }
 panel_gone() { ! panel_shown; }
-mousepad_focused() { window_of "$mousepad_pid" | grep -q '^true'; }
 
 reply="Dear team, I will be there tomorrow."
 coproc SERVER { exec "$server" --ollama-port 0 --reply "$reply" --piece-delay-ms 40 --lifetime 120; }
@@ -55,34 +35,22 @@ head -c 4096 /dev/urandom >"$HOME/clip-in/application%x-varnelo-test"
 coproc OWNER { QT_QPA_PLATFORM=xcb exec "$clipboard" own "$HOME/clip-in"; }
 read -r -t 10 owner_ready <&"${OWNER[0]}"
 check "another application owns the clipboard" [ "${owner_ready:-}" = ready ]
-printf 'ami kal ashbo\nSecond line of the note\n' >"$HOME/note.txt"
-GDK_BACKEND=wayland mousepad --disable-server "$HOME/note.txt" &
-mousepad_pid=$!
-wait_until 150 mousepad_focused || { echo "Mousepad did not start" >&2; exit 1; }
-sleep 0.5
-keys '[(29,true),(102,true),(102,false),(29,false)]'   # Control+Home
-keys '[(42,true),(107,true),(107,false),(42,false)]'   # Shift+End
-sleep 0.3
+open_note_with_first_line_selected wayland || { echo "Mousepad did not start" >&2; exit 1; }
 check "the selection is read" [ "$(selected)" = "ami kal ashbo" ]
-caret=$("$varnelo" diagnose --json | tr -d ' \n' | grep -o '"caretRect":{[^}]*}')
-caret_x=$(echo "$caret" | grep -o '"x":[0-9.]*' | cut -d: -f2)
-caret_y=$(echo "$caret" | grep -o '"y":[0-9.]*' | cut -d: -f2)
-caret_h=$(echo "$caret" | grep -o '"height":[0-9.]*' | cut -d: -f2)
-# Varnelo's caret rectangle counts from the bottom of the 1280x800 screen.
-caret_top=$(( 800 - ${caret_y%.*} - ${caret_h%.*} ))
+read -r caret_x caret_top <<<"$(caret_of_selection)"
 read -r _ mx my mw mh <<<"$(window_of "$mousepad_pid")"
 check "the caret lies in Mousepad's first lines" \
-    [ "${caret_x%.*}" -ge "$mx" -a "$caret_top" -ge "$my" -a "$caret_top" -lt $((my + 100)) ]
+    [ "$caret_x" -ge "$mx" -a "$caret_top" -ge "$my" -a "$caret_top" -lt $((my + 100)) ]
 
 "$varnelo" >"$out/gnome-varnelo.log" 2>&1 &
 varnelo_pid=$!
 sleep 2
 for _ in 1 2 3 4 5; do double_tap; wait_until 20 panel_shown && break; done
 check "the panel opens on a double tap" panel_shown
-read -r focused px py _ _ <<<"$(window_of "$varnelo_pid")"
+read -r focused px py _ ph <<<"$(window_of "$varnelo_pid")"
 check "the panel has the keyboard" [ "${focused:-}" = true ]
 check "the panel lies just below the caret" [ "${py:-0}" -ge "$caret_top" -a "${py:-0}" -lt $((caret_top + 60)) \
-    -a "${px:-0}" -ge $((${caret_x%.*} - 40)) -a "${px:-0}" -le $((${caret_x%.*} + 40)) ]
+    -a "${px:-0}" -ge $(($caret_x - 40)) -a "${px:-0}" -le $(($caret_x + 40)) ]
 shot 1-panel
 keys '[(28,true),(28,false)]'   # Return: generate
 sleep 3
@@ -115,6 +83,56 @@ keys '[(42,true),(29,true),(29,false),(42,false)]'; sleep 0.12
 keys '[(97,true),(97,false)]'; sleep 0.12; keys '[(97,true),(97,false)]'
 no_panel_opens() { ! wait_until 15 panel_shown; }
 check "shortcuts and Right Control open nothing" no_panel_opens
+
+kill "$mousepad_pid"
+
+# Reply mode: a message someone sent, selected where it cannot be edited.
+printf 'Can you send the report by Friday?' >"$HOME/message.txt"
+GDK_BACKEND=wayland zenity --text-info --title=Message --filename="$HOME/message.txt" &
+zenity_pid=$!
+zenity_focused() { window_of "$zenity_pid" | grep -q '^true'; }
+wait_until 150 zenity_focused || echo "zenity did not start" >&2
+sleep 0.5
+keys '[(29,true),(102,true),(102,false),(29,false)]'                       # Control+Home
+keys '[(29,true),(42,true),(107,true),(107,false),(42,false),(29,false)]'  # Control+Shift+End
+sleep 0.3
+check "the message is read" [ "$(selected)" = "Can you send the report by Friday?" ]
+for _ in 1 2 3; do double_tap; wait_until 20 panel_shown && break; done
+read -r _ _ _ _ reply_h <<<"$(window_of "$varnelo_pid")"
+check "the message opens the taller Reply panel" [ "${reply_h:-0}" -gt "${ph:-0}" ]
+sleep 0.5
+shot 4-reply
+keys '[(1,true),(1,false)]'
+wait_until 50 panel_gone
+kill "$zenity_pid"
+
+# The rewrite in Mousepad running through XWayland, which reports its caret
+# in screen coordinates.
+# (The first Mousepad was ended, not closed: it would offer to restore its
+# session instead of opening the file.)
+gsettings set org.xfce.mousepad.preferences.file session-restore never
+open_note_with_first_line_selected x11 || echo "Mousepad on XWayland did not start" >&2
+check "XWayland: the selection is read" [ "$(selected)" = "ami kal ashbo" ]
+read -r caret_x caret_top <<<"$(caret_of_selection)"
+read -r _ mx my mw mh <<<"$(window_of "$mousepad_pid")"
+check "XWayland: the caret lies in Mousepad's first lines" \
+    [ "$caret_x" -ge "$mx" -a "$caret_top" -ge "$my" -a "$caret_top" -lt $((my + 100)) ]
+for _ in 1 2 3; do double_tap; wait_until 20 panel_shown && break; done
+read -r focused px py _ _ <<<"$(window_of "$varnelo_pid")"
+check "XWayland: the panel lies just below the caret" \
+    [ "${py:-0}" -ge "$caret_top" -a "${py:-0}" -lt $((caret_top + 60)) \
+    -a "${px:-0}" -ge $(($caret_x - 40)) -a "${px:-0}" -le $(($caret_x + 40)) ]
+shot 5-xwayland-panel
+keys '[(28,true),(28,false)]'   # Return: generate
+sleep 3
+keys '[(29,true),(28,true),(28,false),(29,false)]'   # Control+Return: use
+check "XWayland: the panel closes" wait_until 50 panel_gone
+check "XWayland: the keyboard goes back to Mousepad" wait_until 50 mousepad_focused
+sleep 1
+keys '[(29,true),(30,true),(30,false),(29,false)]'   # Control+A
+sleep 0.3
+check "XWayland: the result replaced the selection" [ "$(selected)" = "$reply\\nSecond line of the note" ]
+shot 6-xwayland-pasted
 
 kill "$varnelo_pid" "$mousepad_pid" "$SERVER_PID" "$OWNER_PID" 2>/dev/null
 echo "$passed passed, $failures failed"

@@ -108,9 +108,16 @@ const placed = windows().find(w => w[0] === 'own window');
 check('the own window is placed', placed[5] === 300 && placed[6] === 200, `${placed.slice(5)}`);
 check('and has the keyboard', placed[3]);
 
-// Pasting goes only to the last tapped window, which gets the keyboard back.
+// Pasting goes only to the last tapped window, which gets the keyboard back,
+// and only for a program that had the keyboard a moment ago: here this
+// script, whose window was just active; not a program in the background.
 check('no paste into another window', /NotAllowed/.test(error(() =>
     shell('Paste', new GLib.Variant('(tb)', [window + 1000, false])))));
+const [, , backgroundErr, backgroundStatus] = GLib.spawn_sync(null, ['gdbus', 'call', '--session',
+    '--dest', 'app.varnelo.Shell', '--object-path', '/app/varnelo/Shell', '--method', 'app.varnelo.Shell.Paste',
+    `${window}`, 'false'], null, GLib.SpawnFlags.SEARCH_PATH, null);
+check('no paste for a program in the background', backgroundStatus !== 0 &&
+    /NotAllowed/.test(new TextDecoder().decode(backgroundErr)), new TextDecoder().decode(backgroundErr));
 shell('Paste', new GLib.Variant('(tb)', [window, false]));
 sleep(300);
 check('the tapped window has the keyboard again', windows().find(w => w[2] === editorPid)[3]);

@@ -41,14 +41,26 @@ for (const [key, withShift, keys] of [
     check(`chord keys ${key}, shift ${withShift}`, Logic.chordKeys(key, withShift), keys);
 
 const editor = fakeWindow({ id: 5, pid: 100 });
-for (const [name, window, lastTapped, caller, allowed] of [
-    ['the tapped window', editor, 5, 200, true],
-    ['another window', editor, 6, 200, false],
-    ['before any tap', editor, 0, 200, false],
-    ['no window', null, 5, 200, false],
-    ['the caller itself', editor, 5, 100, false],
+// The caller (pid 200) had the keyboard 1 s ago, unless a case says otherwise.
+const justFocused = { now: 10000, callerFocusedAt: 9000, tappedAt: 2000 };
+for (const [name, window, lastTapped, caller, key, times, allowed] of [
+    ['the tapped window', editor, 5, 200, Logic.KEY_V, justFocused, true],
+    ['another window', editor, 6, 200, Logic.KEY_V, justFocused, false],
+    ['before any tap', editor, 0, 200, Logic.KEY_V, justFocused, false],
+    ['no window', null, 5, 200, Logic.KEY_V, justFocused, false],
+    ['the caller itself', editor, 5, 100, Logic.KEY_V, justFocused, false],
+    ['for a caller that never had the keyboard', editor, 5, 200, Logic.KEY_V,
+        { now: 10000, callerFocusedAt: null, tappedAt: 9900 }, false],
+    ['for a caller that had the keyboard 3 s ago', editor, 5, 200, Logic.KEY_V,
+        { now: 10000, callerFocusedAt: 7000, tappedAt: 2000 }, true],
+    ['for a caller that had it longer ago', editor, 5, 200, Logic.KEY_V,
+        { now: 10000, callerFocusedAt: 6999, tappedAt: 2000 }, false],
+    ['a copy right after the tap', editor, 5, 200, Logic.KEY_C,
+        { now: 10000, callerFocusedAt: null, tappedAt: 9950 }, true],
+    ['a copy long after the tap', editor, 5, 200, Logic.KEY_C,
+        { now: 10000, callerFocusedAt: null, tappedAt: 5000 }, false],
 ])
-    check(`may send keys to ${name}`, Logic.maySendKeysTo(window, lastTapped, caller), allowed);
+    check(`may send keys to ${name}`, Logic.maySendKeysTo(window, lastTapped, caller, key, times), allowed);
 
 const windows = [
     fakeWindow({ id: 1, pid: 100, type: Logic.CLIENT_X11, description: '0x400006' }),

@@ -1,18 +1,27 @@
 // Varnelo on sway as a person meets it: the tray application running in a
-// sway session, a selection in Mousepad (GTK 3 on Wayland), a double tap of
-// Control, the panel next to the caret, a streamed result, and Ctrl+Return
-// putting it in place of the selection with the user's clipboard (three
-// types, one of them binary) coming back. Keys come from the session's test
-// keyboard; screenshots of each step go to the output folder.
+// sway session, a selection in Mousepad (GTK 3 on Wayland or through XWayland),
+// a double tap of Control, the panel next to the caret, a streamed result, and
+// Ctrl+Return putting it in place of the selection with the user's clipboard
+// (three types, one of them binary) coming back. Keys come from the session's
+// test keyboard; screenshots of each step go to the output folder.
+#include "AXElement.h"
+#include "AXValue.h"
+#include "AtspiAccessibility.h"
+#include "AtspiDesktop.h"
 #include "DataControlPasteboard.h"
 #include "PanelPlacement.h"
 #include "ChatPanel.h"
+#include "SelectionMemory.h"
 #include "SwayIpc.h"
 #include "SwayWorkspace.h"
 #include "WaylandConnection.h"
 #include "VarneloUnderTest.h"
 #include "WaylandSession.h"
 
+#include <QDBusConnection>
+#include <QDBusConnectionInterface>
+#include <QDBusInterface>
+#include <QDBusVariant>
 #include <QDir>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -72,15 +81,16 @@ protected:
                                  server.url()}));
     }
 
-    // Mousepad with the note open and its first line selected.
-    bool openMousepad()
+    // Mousepad with the note open and its first line selected, as a Wayland
+    // client or through XWayland.
+    bool openMousepad(bool xwayland = false)
     {
         QFile note(notes.filePath(QStringLiteral("note.txt")));
         if (!note.open(QIODevice::WriteOnly) || note.write(noteText.toUtf8()) < 0)
             return false;
         note.close();
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.insert(QStringLiteral("GDK_BACKEND"), QStringLiteral("wayland"));
+        environment.insert(QStringLiteral("GDK_BACKEND"), xwayland ? QStringLiteral("x11") : QStringLiteral("wayland"));
         mousepad.setProcessEnvironment(environment);
         mousepad.start(QStringLiteral("mousepad"), {note.fileName()});
         if (!waitFor([&] { return !viewOf(ipc, mousepad.processId()).isEmpty(); }, 15000))
@@ -89,12 +99,29 @@ protected:
         return WaylandSession::keyboard("chord ctrl+Home") && WaylandSession::keyboard("chord shift+End");
     }
 
-    // Mousepad's whole text, as Varnelo reads it once it is all selected.
-    QString mousepadText()
+    // The text of the field that has the keyboard in process `pid`, read
+    // over the accessibility bus; reading it changes nothing there.
+    static QString focusedFieldText(qint64 pid)
     {
-        WaylandSession::keyboard("chord ctrl+a");
-        QTest::qWait(200);
-        return varnelo.diagnose().value(QStringLiteral("selectedText")).toString();
+        struct Identity : ScreenMapping
+        {
+            QRectF toScreen(const QRectF &reported) const override { return reported; }
+            QPoint toReported(const QPointF &screen) const override { return screen.toPoint(); }
+        };
+        struct Focused : AtspiDesktop
+        {
+            explicit Focused(qint64 pid) : pid(qint32(pid)) {}
+            Window focusedWindow() const override { return {pid, std::make_shared<Identity>()}; }
+            Window windowAt(const QPointF &) const override { return {}; }
+            qint32 pid;
+        };
+        const Focused desktop(pid);
+        SelectionMemory selection;
+        AtspiAccessibility accessibility(desktop, selection);
+        const auto focused = accessibility.systemWide()->attribute(QStringLiteral("AXFocusedUIElement"));
+        const AXElementPtr field = focused ? focused->element() : nullptr;
+        const auto value = field ? field->attribute(QStringLiteral("AXValue")) : std::nullopt;
+        return value ? value->text().value_or(QString()) : QString();
     }
 
     // Varnelo running with the keyboard in `pid`'s window.
@@ -151,6 +178,7 @@ struct EditorCase
 {
     const char *name;
     bool mousepad;
+    bool xwayland;
 };
 
 // The whole flow in Mousepad (GTK 3) and in the project's own Qt editor, both
@@ -162,7 +190,7 @@ protected:
     bool openEditor()
     {
         if (GetParam().mousepad)
-            return openMousepad();
+            return openMousepad(GetParam().xwayland);
         editor.setProcessEnvironment(qtWaylandEnvironment());
         editor.start(QStringLiteral(VARNELO_E2E_EDITOR),
                      {QStringLiteral("--title"), QStringLiteral("Note"), QStringLiteral("--text"), noteText,
@@ -171,13 +199,12 @@ protected:
         return waitFor([&] { return !viewOf(ipc, editor.processId()).isEmpty(); }, 15000);
     }
 
-    // The editor's whole text: Mousepad's as Varnelo reads it once all is
-    // selected (Mousepad keeps a file's last line break out of its text), the
+    // The editor's whole text: Mousepad's over the accessibility bus, the
     // Qt editor's from its own report.
     QString editorText()
     {
         if (GetParam().mousepad)
-            return mousepadText() + QLatin1Char('\n');
+            return focusedFieldText(mousepad.processId());
         QFile report(notes.filePath(QStringLiteral("report.json")));
         if (!report.open(QIODevice::ReadOnly))
             return {};
@@ -241,7 +268,14 @@ TEST_P(SwayEditorsE2E, RewritesTheSelectionAndGivesTheClipboardBack)
     EXPECT_TRUE(waitFor([&] { return viewOf(ipc, editor.processId()).value(QStringLiteral("focused")).toBool(); }))
         << "the keyboard did not go back to the editor";
 
-    // The user's clipboard comes back, every type byte for byte, while
+    // The reply in place of the selection. The clipboard is left alone until
+    // then: Varnelo waits for the editor to read the reply before it puts the
+    // user's clipboard back, and a read by this test would count.
+    const QString expectedText = reply + QStringLiteral("\nSecond line of the note\n");
+    EXPECT_TRUE(waitFor([&] { return editorText() == expectedText; }, 10000))
+        << "the editor holds: " << editorText().toStdString();
+    screenshot(QStringLiteral("sway-%1-4-pasted").arg(name));
+    // Then the user's clipboard comes back, every type byte for byte, while
     // Varnelo still runs.
     const auto holdsUsersClipboard = [&] {
         std::optional<std::optional<QList<PasteboardItem>>> read;
@@ -250,17 +284,18 @@ TEST_P(SwayEditorsE2E, RewritesTheSelectionAndGivesTheClipboardBack)
         return read && *read && **read == QList<PasteboardItem>{usersClipboard()};
     };
     EXPECT_TRUE(waitFor(holdsUsersClipboard, 8000)) << "the clipboard did not come back";
-    QTest::qWait(300);
-    screenshot(QStringLiteral("sway-%1-4-pasted").arg(name));
-    EXPECT_EQ(editorText().toStdString(), (reply + QStringLiteral("\nSecond line of the note\n")).toStdString());
 
     varnelo.terminate();
     EXPECT_EQ(varnelo.waitForExit(), 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(Editors, SwayEditorsE2E,
-                         ::testing::Values(EditorCase{"mousepad", true}, EditorCase{"qt-editor", false}),
-                         [](const auto &info) { return std::string(info.param.mousepad ? "Mousepad" : "QtEditor"); });
+                         ::testing::Values(EditorCase{"mousepad", true, false}, EditorCase{"qt-editor", false, false},
+                                           EditorCase{"mousepad-xwayland", true, true}),
+                         [](const auto &info) {
+                             return std::string(info.param.xwayland ? "MousepadOnXWayland"
+                                                    : info.param.mousepad ? "Mousepad" : "QtEditor");
+                         });
 
 TEST_F(SwayAppE2E, ChordsOpenNothingAndEscapeASecondDoubleTapAndToggleClose)
 {
@@ -293,15 +328,104 @@ TEST_F(SwayAppE2E, ChordsOpenNothingAndEscapeASecondDoubleTapAndToggleClose)
     EXPECT_TRUE(waitFor([&] { return viewOf(ipc, varnelo.pid()).isEmpty(); })) << "toggle left the panel open";
 }
 
-TEST_F(SwayAppE2E, AReadOnlySelectionInAQtWindowOpensReplyMode)
+// The settings and the help open as ordinary windows that sway gives the
+// keyboard, never kept on every workspace as the panel is.
+TEST_F(SwayAppE2E, SettingsAndHelpOpenAsOrdinaryWindows)
+{
+    ASSERT_TRUE(varnelo.start());
+    const auto windowTitled = [&](const QString &part) {
+        const QJsonObject view = viewOf(ipc, varnelo.pid());
+        return view.value(QStringLiteral("name")).toString().contains(part) ? view : QJsonObject();
+    };
+    ASSERT_TRUE(varnelo.run({QStringLiteral("settings")}));
+    QJsonObject settings;
+    ASSERT_TRUE(waitFor([&] { return !(settings = windowTitled(QStringLiteral("AI"))).isEmpty(); }))
+        << "no settings window";
+    // sway floats a window of fixed size by itself; only the panel is made
+    // sticky.
+    EXPECT_FALSE(settings.value(QStringLiteral("sticky")).toBool());
+    EXPECT_TRUE(waitFor([&] { return windowTitled(QStringLiteral("AI")).value(QStringLiteral("focused")).toBool(); }))
+        << "the settings window did not get the keyboard";
+    QTest::qWait(500);
+    screenshot(QStringLiteral("sway-settings"));
+
+    // A second start opens the help in the running copy.
+    ASSERT_TRUE(varnelo.run({}));
+    EXPECT_TRUE(waitFor([&] { return !windowTitled(QStringLiteral("Help")).isEmpty(); })) << "no help window";
+    QTest::qWait(500);
+    screenshot(QStringLiteral("sway-help"));
+}
+
+// Varnelo's icon in swaybar's tray (the session runs with the bar): the item
+// is registered with the bar's StatusNotifierWatcher and offers its menu.
+TEST_F(SwayAppE2E, TheTrayIconIsInSwaybar)
+{
+    QDBusConnection bus = QDBusConnection::sessionBus();
+    if (!bus.interface()->isServiceRegistered(QStringLiteral("org.kde.StatusNotifierWatcher")))
+        GTEST_SKIP() << "the session runs without swaybar";
+    ASSERT_TRUE(varnelo.start());
+    QDBusInterface watcher(QStringLiteral("org.kde.StatusNotifierWatcher"), QStringLiteral("/StatusNotifierWatcher"),
+                           QStringLiteral("org.kde.StatusNotifierWatcher"), bus);
+    // Items are listed as "service/path"; Varnelo's service is its own connection.
+    QString item;
+    ASSERT_TRUE(waitFor([&] {
+        for (const QString &entry : watcher.property("RegisteredStatusNotifierItems").toStringList()) {
+            const QString service = entry.section(QLatin1Char('/'), 0, 0);
+            if (bus.interface()->servicePid(service).value() == uint(varnelo.pid()))
+                item = entry;
+        }
+        return !item.isEmpty();
+    })) << "Varnelo registered no tray item";
+    const QString service = item.section(QLatin1Char('/'), 0, 0);
+    const QString path = QLatin1Char('/') + item.section(QLatin1Char('/'), 1);
+    QDBusInterface properties(service, path, QStringLiteral("org.freedesktop.DBus.Properties"), bus);
+    const auto get = [&](const char *name) {
+        const QDBusMessage reply = properties.call(QStringLiteral("Get"), QStringLiteral("org.kde.StatusNotifierItem"),
+                                                   QString::fromLatin1(name));
+        return reply.arguments().isEmpty() ? QVariant() : reply.arguments().first().value<QDBusVariant>().variant();
+    };
+    EXPECT_EQ(get("Status").toString(), QStringLiteral("Active"));
+    EXPECT_FALSE(get("Menu").isNull()) << "the item offers no menu";
+    QTest::qWait(1000);
+    screenshot(QStringLiteral("sway-tray"));
+}
+
+// A message someone sent, selected in a window where it cannot be edited:
+// the project's Qt editor made read-only, and zenity's text view (GTK 3).
+class SwayReplyE2E : public SwayAppE2E, public ::testing::WithParamInterface<bool>
+{
+protected:
+    // The window showing `message` with all of it selected.
+    bool openMessage(const QString &message)
+    {
+        if (!GetParam()) {
+            editor.setProcessEnvironment(qtWaylandEnvironment());
+            editor.start(QStringLiteral(VARNELO_E2E_EDITOR),
+                         {QStringLiteral("--title"), QStringLiteral("Message"), QStringLiteral("--text"), message,
+                          QStringLiteral("--select"), QStringLiteral("0,%1").arg(message.size()),
+                          QStringLiteral("--read-only")});
+            return waitFor([&] { return !viewOf(ipc, editor.processId()).isEmpty(); }, 15000);
+        }
+        QFile file(notes.filePath(QStringLiteral("message.txt")));
+        if (!file.open(QIODevice::WriteOnly) || file.write(message.toUtf8()) < 0)
+            return false;
+        file.close();
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("GDK_BACKEND"), QStringLiteral("wayland"));
+        editor.setProcessEnvironment(environment);
+        editor.start(QStringLiteral("zenity"), {QStringLiteral("--text-info"), QStringLiteral("--title=Message"),
+                                                QStringLiteral("--filename=%1").arg(file.fileName())});
+        if (!waitFor([&] { return !viewOf(ipc, editor.processId()).isEmpty(); }, 15000))
+            return false;
+        QTest::qWait(500);
+        return WaylandSession::keyboard("chord ctrl+Home") && WaylandSession::keyboard("chord ctrl+shift+End");
+    }
+};
+
+TEST_P(SwayReplyE2E, AReadOnlySelectionOpensReplyMode)
 {
     const QString message = QStringLiteral("Can you send the report by Friday?");
-    editor.setProcessEnvironment(qtWaylandEnvironment());
-    editor.start(QStringLiteral(VARNELO_E2E_EDITOR),
-                 {QStringLiteral("--title"), QStringLiteral("Message"), QStringLiteral("--text"), message,
-                  QStringLiteral("--select"), QStringLiteral("0,%1").arg(message.size()),
-                  QStringLiteral("--read-only")});
-    ASSERT_TRUE(waitFor([&] { return !viewOf(ipc, editor.processId()).isEmpty(); }, 15000));
+    ASSERT_TRUE(openMessage(message));
     QTest::qWait(500);
 
     const QJsonObject read = varnelo.diagnose();
@@ -317,7 +441,10 @@ TEST_F(SwayAppE2E, AReadOnlySelectionInAQtWindowOpensReplyMode)
         return rectOf(panel).height() == ChatPanel::heightFor(true);
     })) << "panel height " << rectOf(panel).height();
     QTest::qWait(300);
-    screenshot(QStringLiteral("sway-app-5-reply"));
+    screenshot(QStringLiteral("sway-reply-%1").arg(GetParam() ? QStringLiteral("gtk") : QStringLiteral("qt")));
 }
+
+INSTANTIATE_TEST_SUITE_P(Windows, SwayReplyE2E, ::testing::Bool(),
+                         [](const auto &info) { return std::string(info.param ? "GtkTextView" : "QtEditor"); });
 
 } // namespace

@@ -3,9 +3,12 @@
 #include "AtspiAccessibility.h"
 #include "AtspiDesktop.h"
 #include "ClipboardPasteboard.h"
-#include "DesktopAccessibilityTrust.h"
+#include "AtspiFocusTracker.h"
+#include "GioSettings.h"
+#include "GnomeTrust.h"
 #include "EventMonitor.h"
 #include "GnomeShell.h"
+#include "ToggleShortcut.h"
 #include "HostSystemInfo.h"
 #include "InputEvent.h"
 #include "KeySender.h"
@@ -120,14 +123,31 @@ private:
     QPointF m_origin;
 };
 
+// Where nothing says where an application's surface lies: no position it
+// reports is used, so the panel opens where the window system puts it.
+class UnplacedMapping : public ScreenMapping
+{
+public:
+    QRectF toScreen(const QRectF &) const override { return {}; }
+    QPoint toReported(const QPointF &) const override { return {}; }
+};
+
 // GTK on Wayland reports positions within its surface, which the shell says
-// where it is; XWayland applications report screen positions.
+// where it is; XWayland applications report screen positions. Without the
+// extension the application with the active window on the accessibility bus
+// is read, and its positions are not used.
 class GnomeAtspiDesktop : public AtspiDesktop
 {
 public:
     explicit GnomeAtspiDesktop(const GnomeShell &shell) : m_shell(shell) {}
     Window focusedWindow() const override
     {
+        if (!m_shell.isAvailable()) {
+            const qint32 pid = AtspiFocusTracker::activeApplicationPid(ownPid());
+            if (pid <= 0)
+                return {};
+            return {pid, std::make_shared<UnplacedMapping>()};
+        }
         const auto window = m_shell.focusedWindow();
         if (!window)
             return {};
@@ -208,12 +228,14 @@ struct GnomePlatform::Parts
     explicit Parts(std::unique_ptr<X11Connection> opened)
         : connection(std::move(opened)), x11Workspace(*connection), workspace(shell, x11Workspace),
           atspiDesktop(shell), events(shell), accessibility(atspiDesktop, selection), pasteboard(connection.get()),
-          keys(shell, selection), trust(shell.isAvailable()), windowHints(*connection, shell)
+          keys(shell, selection), trust(shell, settings, QCoreApplication::applicationFilePath()),
+          windowHints(*connection, shell)
     {
     }
 
     std::unique_ptr<X11Connection> connection;
     GnomeShell shell;
+    GioSettings settings;
     SelectionMemory selection;
     X11Workspace x11Workspace;
     GnomeWorkspace workspace;
@@ -222,7 +244,7 @@ struct GnomePlatform::Parts
     AtspiAccessibility accessibility;
     ClipboardPasteboard pasteboard;
     GnomeKeySender keys;
-    DesktopAccessibilityTrust trust;
+    GnomeTrust trust;
     QtScreens screens;
     SystemClock clock;
     HostSystemInfo systemInfo;
@@ -249,6 +271,16 @@ SystemInfo &GnomePlatform::systemInfo() { return m_parts->systemInfo; }
 LoginItem &GnomePlatform::loginItem() { return m_parts->loginItem; }
 WindowHints &GnomePlatform::windowHints() { return m_parts->windowHints; }
 
+DesktopTerms GnomePlatform::terms() const
+{
+    // The help page's fix turns the extension on, as the permission window's does.
+    DesktopTerms terms = DesktopTerms::controlKey();
+    terms.permissionHelp = QStringLiteral(
+        "Varnelo's GNOME Shell extension notices the double tap of Ctrl and pastes for Varnelo. Open Settings turns "
+        "it on; if Varnelo was installed since you logged in, log out and back in once.");
+    return terms;
+}
+
 QList<Capability> GnomePlatform::capabilities() const
 {
     const Parts &parts = *m_parts;
@@ -257,11 +289,23 @@ QList<Capability> GnomePlatform::capabilities() const
     const QString busOff = QStringLiteral(
         "The accessibility bus is off. Turn it on from Varnelo's permission window, then restart the applications "
         "you write in.");
+    const ExtensionSwitch::Status status = parts.trust.status();
     const QString noExtension =
-        QStringLiteral("Varnelo's GNOME Shell extension (%1) is not on. Turn it on in the Extensions application, "
-                       "or with: gnome-extensions enable %1")
-            .arg(QLatin1String(GnomeShell::uuid));
+        QStringLiteral("Varnelo's GNOME Shell extension (%1) does not run: %2. Varnelo's permission window turns it "
+                       "on or adds a shortcut that runs varnelo toggle.")
+            .arg(QLatin1String(GnomeShell::uuid), ExtensionSwitch::statusName(status));
+    const auto shortcut = ToggleShortcut::find(parts.settings);
+    const auto *found = std::get_if<std::optional<ToggleShortcut::Shortcut>>(&shortcut);
+    const QString shortcutText = found && *found
+                                     ? QStringLiteral("the shortcut %1 runs varnelo toggle")
+                                           .arg(ToggleShortcut::readable((*found)->binding))
+                                     : QStringLiteral("no shortcut runs varnelo toggle yet");
     return {
+        {QStringLiteral("path"), shell,
+         shell ? QStringLiteral("The full path: %1.").arg(ExtensionSwitch::statusName(status))
+               : QStringLiteral("Without the extension (%1): %2, the panel opens as a normal window, and Use copies "
+                                "the result for you to paste with Ctrl+V.")
+                     .arg(ExtensionSwitch::statusName(status), shortcutText)},
         {QStringLiteral("double tap of Control"), shell,
          shell ? QStringLiteral("Varnelo's GNOME Shell extension reports each lone tap of the left Control key.")
                : noExtension},

@@ -30,7 +30,7 @@ public:
     SystemInfo &systemInfo() override;
     LoginItem &loginItem() override;
     WindowHints &windowHints() override;
-    DesktopTerms terms() const override { return DesktopTerms::controlKey(); }
+    DesktopTerms terms() const override;
     QString sessionKind() const override { return QStringLiteral("wayland"); }
     QString compositor() const override { return QStringLiteral("GNOME Shell"); }
     QList<Capability> capabilities() const override;

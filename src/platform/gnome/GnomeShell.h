@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ExtensionSwitch.h"
+
 #include <QObject>
 #include <QRect>
 #include <QString>
@@ -45,6 +47,10 @@ public:
     explicit GnomeShell(QObject *parent = nullptr);
 
     bool isAvailable() const { return m_available; }
+    // What the running shell, the extension folders and `settings` say
+    // about the extension now (D-Bus calls with a short timeout). Settings
+    // that cannot be read leave their facts at their defaults.
+    ExtensionSwitch::Facts extensionFacts(const GnomeSettings &settings) const;
     // The window of the last Control tap.
     const Window &tapped() const { return m_tapped; }
     // The window with the keyboard now, asked with a short timeout.

@@ -96,6 +96,29 @@ AtspiHandle AtspiFocusTracker::applicationOf(qint32 pid)
     return {};
 }
 
+qint32 AtspiFocusTracker::activeApplicationPid(qint32 except)
+{
+    AtspiHandle desktop = AtspiHandle::adopt(atspi_get_desktop(0));
+    if (!desktop)
+        return 0;
+    const gint count = atspi_accessible_get_child_count(desktop.get(), nullptr);
+    for (gint index = 0; index < count; ++index) {
+        AtspiHandle app = AtspiHandle::adopt(atspi_accessible_get_child_at_index(desktop.get(), index, nullptr));
+        if (!app)
+            continue;
+        const qint32 pid = app.processId();
+        if (pid <= 0 || pid == except)
+            continue;
+        const gint windows = atspi_accessible_get_child_count(app.get(), nullptr);
+        for (gint child = 0; child < windows; ++child) {
+            AtspiHandle window = AtspiHandle::adopt(atspi_accessible_get_child_at_index(app.get(), child, nullptr));
+            if (window && hasState(window.get(), ATSPI_STATE_ACTIVE))
+                return pid;
+        }
+    }
+    return 0;
+}
+
 AtspiHandle AtspiFocusTracker::focusedIn(qint32 pid) const
 {
     if (pid <= 0)

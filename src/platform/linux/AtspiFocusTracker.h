@@ -20,6 +20,9 @@ public:
     AtspiHandle focusedIn(qint32 pid) const;
     // The accessible application object of process `pid`.
     static AtspiHandle applicationOf(qint32 pid);
+    // The process of the application whose window is active (has the
+    // keyboard), other than `except`; 0 when none says so.
+    static qint32 activeApplicationPid(qint32 except);
 
 private:
     static void onFocusEvent(void *event, void *self);

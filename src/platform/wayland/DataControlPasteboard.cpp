@@ -326,6 +326,7 @@ void DataControlPasteboard::onSend(void *data, zwlr_data_control_source_v1 *, co
         ::close(fd);
         return;
     }
+    ++source->owner->m_contentReads;
     // The transfer may outlast the source (a large restore read slowly).
     PipeWrite::start(fd, *bytes, source->owner);
 }

@@ -49,6 +49,12 @@ public:
 
     QString plainTextType() const override;
     qint64 changeCount() const override { return m_changeCount; }
+    // Each time the compositor asks Varnelo for a type of what it put on the
+    // clipboard, on another client's behalf.
+    std::optional<quint64> contentReads() const override
+    {
+        return isAvailable() ? std::optional<quint64>(m_contentReads) : std::nullopt;
+    }
     qsizetype itemCount() const override;
     QStringList types(qsizetype index) const override;
     std::optional<QByteArray> data(qsizetype index, const QString &type) const override;
@@ -101,4 +107,5 @@ private:
     // Announcements before this sync comes back answer Varnelo's own change.
     wl_callback *m_quiet = nullptr;
     qint64 m_changeCount = 0;
+    quint64 m_contentReads = 0;
 };

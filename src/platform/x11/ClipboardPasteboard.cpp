@@ -1,20 +1,76 @@
 #include "ClipboardPasteboard.h"
 
 #include "ClipboardReader.h"
+#include "X11Connection.h"
 
+#include <QAbstractEventDispatcher>
+#include <QAbstractNativeEventFilter>
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QMimeData>
 
+#include <xcb/xproto.h>
+
+// Counts the requests for the clipboard's content that reach Qt's X
+// connection, where Qt answers them for whatever Varnelo put there. The
+// selection protocol's bookkeeping (which targets there are, since when) is
+// no read.
+class ClipboardPasteboard::RequestCounter : public QAbstractNativeEventFilter
+{
+public:
+    explicit RequestCounter(X11Connection &connection)
+        : m_clipboard(xcb_atom_t(connection.atom("CLIPBOARD"))),
+          m_bookkeeping{xcb_atom_t(connection.atom("TARGETS")), xcb_atom_t(connection.atom("TIMESTAMP")),
+                        xcb_atom_t(connection.atom("SAVE_TARGETS"))}
+    {
+        QAbstractEventDispatcher::instance()->installNativeEventFilter(this);
+    }
+    ~RequestCounter() override
+    {
+        if (QAbstractEventDispatcher *dispatcher = QAbstractEventDispatcher::instance())
+            dispatcher->removeNativeEventFilter(this);
+    }
+
+    quint64 count() const { return m_count; }
+
+    bool nativeEventFilter(const QByteArray &eventType, void *message, qintptr *) override
+    {
+        if (eventType != "xcb_generic_event_t")
+            return false;
+        const auto *event = static_cast<const xcb_generic_event_t *>(message);
+        if ((event->response_type & 0x7f) != XCB_SELECTION_REQUEST)
+            return false;
+        const auto *request = static_cast<const xcb_selection_request_event_t *>(message);
+        if (request->selection == m_clipboard && !m_bookkeeping.contains(request->target))
+            ++m_count;
+        return false; // Qt answers it
+    }
+
+private:
+    xcb_atom_t m_clipboard;
+    QList<xcb_atom_t> m_bookkeeping;
+    quint64 m_count = 0;
+};
+
 ClipboardPasteboard::ClipboardPasteboard(X11Connection *connection, QObject *parent)
     : QObject(parent), m_connection(connection)
 {
+    // Atoms are the X server's: Varnelo's connection names the same ones Qt's sees.
+    if (connection && QGuiApplication::platformName() == QLatin1String("xcb") && QAbstractEventDispatcher::instance())
+        m_requests = std::make_unique<RequestCounter>(*connection);
     if (QClipboard *clipboard = QGuiApplication::clipboard()) {
         connect(clipboard, &QClipboard::dataChanged, this, [this] {
             ++m_changeCount;
             letGoUnlessOwned();
         });
     }
+}
+
+ClipboardPasteboard::~ClipboardPasteboard() = default;
+
+std::optional<quint64> ClipboardPasteboard::contentReads() const
+{
+    return m_requests ? std::optional<quint64>(m_requests->count()) : std::nullopt;
 }
 
 void ClipboardPasteboard::letGoUnlessOwned()

@@ -4,6 +4,8 @@
 
 #include <QObject>
 
+#include <memory>
+
 class QMimeData;
 class X11Connection;
 
@@ -20,12 +22,17 @@ class X11Connection;
 // owner, up to five seconds per format, with the event loop standing still;
 // a snapshot is therefore read over Varnelo's own X connection instead, with
 // one deadline for all of it (see ClipboardReader).
+//
+// An application pasting asks the owner for the contents: Qt's own X
+// connection receives those requests, and Varnelo counts the ones that ask
+// for content while it owns the clipboard (contentReads).
 class ClipboardPasteboard : public QObject, public Pasteboard
 {
     Q_OBJECT
 public:
     // Without a connection snapshots are read through QClipboard.
     explicit ClipboardPasteboard(X11Connection *connection = nullptr, QObject *parent = nullptr);
+    ~ClipboardPasteboard() override;
 
     QString plainTextType() const override;
     qint64 changeCount() const override { return m_changeCount; }
@@ -39,6 +46,7 @@ public:
     void writeItems(const QList<PasteboardItem> &items) override;
 
     void readSnapshot(std::chrono::milliseconds deadline, QObject *context, SnapshotRead done) override;
+    std::optional<quint64> contentReads() const override;
 
     // The bytes Varnelo keeps of what it put on the clipboard (none once
     // another application owns it).
@@ -57,7 +65,10 @@ private:
     // nobody's any more.
     void letGoUnlessOwned();
 
+    class RequestCounter;
+
     X11Connection *m_connection;
+    std::unique_ptr<RequestCounter> m_requests;
     qint64 m_changeCount = 0;
     QList<PasteboardItem> m_written;
 };

@@ -5,6 +5,10 @@ import Varnelo.Ui
 // A small monochrome icon, tinted with `color`: the desktop icon theme's
 // standard icon where the theme has one for the symbol, else Varnelo's own
 // drawing (icons/<symbol>.svg, drawn on a 24-point grid or a 16-point one).
+// Only symbols whose standard icon means the same in every theme are mapped:
+// the language menu keeps its globe (Adwaita's locale icon is a flag, and a
+// language is no country) and the text field its cursor (Adwaita's
+// insert-text icon is a letter with an arrow).
 IconImage {
     id: icon
 
@@ -22,9 +26,7 @@ IconImage {
         "envelope": "mail-unread-symbolic",
         "reply": "mail-reply-sender-symbolic",
         "reply-fill": "mail-reply-sender-symbolic",
-        "text-cursor": "insert-text-symbolic",
         "gear": "emblem-system-symbolic",
-        "globe": "preferences-desktop-locale-symbolic",
         "chevron-down": "pan-down-symbolic"
     })
 

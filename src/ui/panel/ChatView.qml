@@ -236,6 +236,21 @@ Item {
                 presenter: view.presenter
             }
 
+            // What Use left for the user to do, where Varnelo cannot paste.
+            Label {
+                objectName: "notice"
+                Layout.fillWidth: true
+                visible: text !== ""
+                textFormat: Text.PlainText
+                horizontalAlignment: Text.AlignRight
+                wrapMode: Text.WordWrap
+                font.family: Theme.family
+                font.pixelSize: 13
+                font.weight: Font.DemiBold
+                color: Theme.primary
+                text: view.model.notice
+            }
+
             // Footer.
             RowLayout {
                 Layout.fillWidth: true

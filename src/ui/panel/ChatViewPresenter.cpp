@@ -164,8 +164,12 @@ QString ChatViewPresenter::keysLine() const
 
 QString ChatViewPresenter::hintLine() const
 {
-    return m_model.fromSelection() ? QStringLiteral("Your selected text is in the box. Use replaces it with the new version.")
-                                   : QStringLiteral("The result appears below. You can edit it before using it.");
+    if (!m_model.fromSelection())
+        return QStringLiteral("The result appears below. You can edit it before using it.");
+    return m_model.pastesByHand()
+               ? QStringLiteral("Your selected text is in the box. Copy puts the new version on the clipboard for you "
+                                "to paste over it.")
+               : QStringLiteral("Your selected text is in the box. Use replaces it with the new version.");
 }
 
 QString ChatViewPresenter::replyButtonTitle() const
@@ -273,7 +277,7 @@ bool ChatViewPresenter::retryEnabled() const
 QString ChatViewPresenter::primaryTitle() const
 {
     // Control is this desktop's shortcut modifier, where a Mac has the Command key.
-    return reply() ? QStringLiteral("Copy  Ctrl+\u21A9") : QStringLiteral("Use  Ctrl+\u21A9");
+    return reply() || m_model.pastesByHand() ? QStringLiteral("Copy  Ctrl+\u21A9") : QStringLiteral("Use  Ctrl+\u21A9");
 }
 
 bool ChatViewPresenter::canUse() const { return m_model.canUse(); }

@@ -101,8 +101,12 @@ TEST_F(DataControlE2E, SnapshotOfAnotherClientIsRestoredByteForByte)
 
     pasteboard->clearContents();
     pasteboard->setString(QStringLiteral("Varnelo's text"));
+    const auto reads = pasteboard->contentReads();
+    ASSERT_TRUE(reads.has_value());
     EXPECT_EQ(pasted(QStringLiteral("text/plain;charset=utf-8")), QByteArray("Varnelo's text"));
     EXPECT_EQ(listedTypes(), DataControlPasteboard::textTypes());
+    // A paste is a read of the contents; listing the types is none.
+    EXPECT_EQ(pasteboard->contentReads(), *reads + 1);
 
     pasteboard->clearContents();
     pasteboard->writeItems(**snapshot);

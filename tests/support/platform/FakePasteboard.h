@@ -13,4 +13,18 @@ public:
     void copyFromElsewhere(const QString &text);
     // Replaces the contents with `items` (one change).
     void fill(const QList<PasteboardItem> &items);
+
+    // Reads by other applications are counted from now on, as on desktops
+    // whose clipboard tells them.
+    void countReads() { m_reads = 0; }
+    // Another application reads the contents (a paste).
+    void readByApplication()
+    {
+        if (m_reads)
+            ++*m_reads;
+    }
+    std::optional<quint64> contentReads() const override { return m_reads; }
+
+private:
+    std::optional<quint64> m_reads;
 };

@@ -32,6 +32,13 @@ public:
         log << QStringLiteral("pane");
     }
     PermissionTexts permissionTexts() const override { return texts; }
+    void takeAlternative() override
+    {
+        log << QStringLiteral("alternative");
+        outcome = QStringLiteral("Took the alternative.");
+    }
+    QString actionOutcome() const override { return outcome; }
+    bool pastesByHand() const override { return byHand; }
 
     bool trusted = false;
     bool postEvents = false;
@@ -42,4 +49,6 @@ public:
     // Every request, reset and opening, in order.
     QStringList log;
     PermissionTexts texts = PermissionTexts::systemSettings();
+    QString outcome;
+    bool byHand = false;
 };

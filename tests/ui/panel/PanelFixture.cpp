@@ -131,6 +131,7 @@ void PanelFixture::reset()
     m_panel->hide();
     m_model.cancelExplanation();
     m_model.stop();
+    m_model.setPastesByHand(false);
     m_writings.clear();
     m_explanations.clear();
     m_settings.setBundle({});
@@ -303,6 +304,11 @@ QVariant PanelFixture::limit(double fraction, int resetsInSeconds) const
     if (resetsInSeconds >= 0)
         limit.resetsAt = QDateTime::currentDateTime().addSecs(resetsInSeconds);
     return QVariant::fromValue(limit);
+}
+
+void PanelFixture::showNotice(const QString &notice)
+{
+    m_model.setNotice(notice);
 }
 
 void PanelFixture::setDarkPalette(bool dark)

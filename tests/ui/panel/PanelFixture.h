@@ -90,6 +90,9 @@ public:
     Q_INVOKABLE QVariant limit(double fraction, int resetsInSeconds) const;
 
     Q_INVOKABLE void setDarkPalette(bool dark);
+    // What the coordinator shows after Use where Varnelo cannot paste.
+    Q_INVOKABLE void showNotice(const QString &notice);
+    Q_INVOKABLE void setPastesByHand(bool byHand) { m_model.setPastesByHand(byHand); }
     // Markup as a hostile application or server sends it (a relative image,
     // bold and italic tags), and the panel's text items that are not plain text.
     Q_INVOKABLE QString hostileMarkup() const;

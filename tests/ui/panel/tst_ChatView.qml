@@ -272,6 +272,30 @@ TestCase {
         verify(item("primaryButton").enabled)
     }
 
+    function test_the_copied_notice_fits_on_one_line_until_the_next_request() {
+        fixture.scriptWriting(["Dear team, I will be there tomorrow."])
+        verify(fixture.open("ami kal ashbo", true))
+        compare(item("primaryButton").text, "Use  Ctrl+\u21A9")
+        fixture.setPastesByHand(true)
+        // Where Varnelo cannot paste, the button and the hint say what Use does.
+        compare(item("primaryButton").text, "Copy  Ctrl+\u21A9")
+        compare(item("hintLine").text,
+                "Your selected text is in the box. Copy puts the new version on the clipboard for you to paste over it.")
+        verify(!item("hintLine").truncated)
+        generateAndWait(done)
+        verify(!item("notice").visible)
+        fixture.showNotice("Copied \u2014 press Ctrl+V")
+        verify(item("notice").visible)
+        compare(item("notice").text, "Copied \u2014 press Ctrl+V")
+        compare(item("notice").lineCount, 1)
+        verify(item("notice").contentWidth <= item("notice").width)
+        shoot("panel-copied-notice")
+        // A new request clears it.
+        fixture.scriptWriting(["Again."])
+        generateAndWait(done)
+        verify(!item("notice").visible)
+    }
+
     function test_failed_with_buy_a_plan() {
         fixture.useAccountOnly(100, 64, true)
         fixture.setServerOnline(true)

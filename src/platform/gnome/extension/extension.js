@@ -10,7 +10,8 @@
  *    Varnelo judges which taps make a double tap.
  *  - Paste / Copy: activates the window of the last tap and types Control+V
  *    or Control+C (with Shift for terminals) on a virtual keyboard of the
- *    shell's, by key code.
+ *    shell's, by key code, for a caller that had the keyboard a moment ago
+ *    (Varnelo's panel), or for a copy right after the tap.
  *  - PlaceOwnWindow / ActivateOwnWindow: moves or raises a window of the
  *    calling process, and nothing else.
  *
@@ -50,12 +51,14 @@ const INTERFACE = `
       <arg type="(iiii)" name="buffer" direction="out"/>
     </method>
     <!-- Activates the window reported with the last tap and types
-         Control+V, or Control+Shift+V. -->
+         Control+V, or Control+Shift+V, for a caller that had the keyboard
+         at most three seconds ago. -->
     <method name="Paste">
       <arg type="t" name="window" direction="in"/>
       <arg type="b" name="withShift" direction="in"/>
     </method>
-    <!-- The same with Control+C (or Control+Shift+C). -->
+    <!-- The same with Control+C (or Control+Shift+C); also within three
+         seconds of the tap. -->
     <method name="Copy">
       <arg type="t" name="window" direction="in"/>
       <arg type="b" name="withShift" direction="in"/>
@@ -89,6 +92,10 @@ function callerPid(invocation, callback) {
         });
 }
 
+function milliseconds() {
+    return GLib.get_monotonic_time() / 1000;
+}
+
 function normalWindows() {
     return global.get_window_actors().map(actor => actor.meta_window);
 }
@@ -96,6 +103,11 @@ function normalWindows() {
 class VarneloShell {
     constructor() {
         this._lastTapped = 0;
+        this._tappedAt = null;
+        // When each process last had the keyboard, for those that had it
+        // within the grant; the process that has it now is not listed.
+        this._focusedAt = new Map();
+        this._focusedPid = global.display.focus_window?.get_pid() ?? 0;
         this._exported = Gio.DBusExportedObject.wrapJSObject(INTERFACE, this);
         const seat = Clutter.get_default_backend().get_default_seat();
         this._keyboard = seat.create_virtual_device(Clutter.InputDeviceType.KEYBOARD_DEVICE);
@@ -106,10 +118,12 @@ class VarneloShell {
         this._ownerId = Gio.bus_own_name_on_connection(Gio.DBus.session, BUS_NAME,
             Gio.BusNameOwnerFlags.NONE, null, null);
         this._tapId = global.connect('locate-pointer', () => this._onTap());
+        this._focusId = global.display.connect('notify::focus-window', () => this._onFocus());
     }
 
     stop() {
         global.disconnect(this._tapId);
+        global.display.disconnect(this._focusId);
         Gio.bus_unown_name(this._ownerId);
         this._exported.unexport();
         this._keyboard = null;
@@ -119,9 +133,21 @@ class VarneloShell {
         return 1;
     }
 
+    _onFocus() {
+        const now = milliseconds();
+        if (this._focusedPid > 0)
+            this._focusedAt.set(this._focusedPid, now);
+        for (const [pid, at] of this._focusedAt) {
+            if (now - at > Logic.KEYS_GRANT_MS)
+                this._focusedAt.delete(pid);
+        }
+        this._focusedPid = global.display.focus_window?.get_pid() ?? 0;
+    }
+
     _onTap() {
         const window = global.display.focus_window;
         this._lastTapped = window ? window.get_id() : 0;
+        this._tappedAt = milliseconds();
         this._exported.emit_signal('ControlTapped',
             new GLib.Variant('(tusu(iiii)(iiii))', Logic.describeWindow(window)));
     }
@@ -141,9 +167,16 @@ class VarneloShell {
     _chord(key, id, withShift, invocation) {
         callerPid(invocation, pid => {
             const window = normalWindows().find(w => w.get_id() === id) ?? null;
-            if (!Logic.maySendKeysTo(window, this._lastTapped, pid)) {
+            const now = milliseconds();
+            const times = {
+                now,
+                callerFocusedAt: pid === this._focusedPid ? now : this._focusedAt.get(pid) ?? null,
+                tappedAt: this._tappedAt,
+            };
+            if (!Logic.maySendKeysTo(window, this._lastTapped, pid, key, times)) {
                 invocation.return_dbus_error('app.varnelo.Shell.Error.NotAllowed',
-                    'Keys go only to the window of the last Control tap');
+                    'Keys go only to the window of the last Control tap, for a program that had the keyboard ' +
+                    'a moment ago');
                 return;
             }
             window.activate(global.get_current_time());

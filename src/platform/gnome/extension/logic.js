@@ -40,13 +40,27 @@ function chordKeys(key, withShift) {
     ];
 }
 
-/* Keys go only to the window the last tap was reported with, and never to a
- * window of the process asking: that would let a program type into itself
- * through the shell, which it has no need of. */
-function maySendKeysTo(window, lastTappedId, callerPid) {
+/* How long a process may still ask for keys after it last had the keyboard,
+ * or after the tap for a copy. */
+var KEYS_GRANT_MS = 3000;
+
+/* Keys go only to the window the last tap was reported with, never to a
+ * window of the process asking (a program has no need to type into itself
+ * through the shell), and only for a process the user was just working in:
+ * one that had the keyboard at most KEYS_GRANT_MS ago (Varnelo's panel,
+ * closed with Use right before the paste). A copy may also come right after
+ * the tap (Varnelo copies a selection it cannot read). So a program running
+ * in the background cannot make the shell type into the user's window.
+ *
+ * `times`: { now, callerFocusedAt (null when the caller never had the
+ * keyboard), tappedAt }, in milliseconds of one clock. */
+function maySendKeysTo(window, lastTappedId, callerPid, key, times) {
     if (!window || lastTappedId === 0)
         return false;
-    return window.get_id() === lastTappedId && window.get_pid() !== callerPid;
+    if (window.get_id() !== lastTappedId || window.get_pid() === callerPid)
+        return false;
+    const recent = at => at !== null && at !== undefined && times.now - at <= KEYS_GRANT_MS;
+    return recent(times.callerFocusedAt) || (key === KEY_C && recent(times.tappedAt));
 }
 
 /* The asking process's own window to place or raise: one whose process is
