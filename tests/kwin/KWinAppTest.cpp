@@ -19,10 +19,13 @@
 #include "WaylandConnection.h"
 #include "WaylandSession.h"
 
+#include <QDBusArgument>
 #include <QDBusConnection>
 #include <QDBusMessage>
+#include <QDBusUnixFileDescriptor>
 #include <QDir>
 #include <QFile>
+#include <QImage>
 #include <QJsonArray>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -31,6 +34,11 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <thread>
+
+#include <fcntl.h>
+#include <poll.h>
+#include <unistd.h>
 
 using namespace std::chrono_literals;
 using namespace VarneloUnderTest;
@@ -71,6 +79,57 @@ std::optional<QByteArray> kwinrc()
     if (!file.open(QIODevice::ReadOnly))
         return std::nullopt;
     return file.readAll();
+}
+
+// The screen as KWin shows it, through its screenshot interface (which the
+// session's relaxed permission checks open to the test), saved as NAME.png
+// in the output folder.
+void screenshot(const QString &name)
+{
+    int pipe[2];
+    if (::pipe2(pipe, O_CLOEXEC) != 0)
+        return;
+    QDBusMessage call = QDBusMessage::createMethodCall(QStringLiteral("org.kde.KWin"),
+                                                       QStringLiteral("/org/kde/KWin/ScreenShot2"),
+                                                       QStringLiteral("org.kde.KWin.ScreenShot2"),
+                                                       QStringLiteral("CaptureArea"));
+    call << 0 << 0 << 1280u << 800u << QVariantMap()
+         << QVariant::fromValue(QDBusUnixFileDescriptor(pipe[1]));
+    // KWin writes the pixels until it closes its end, which may be before it
+    // answers: they are read meanwhile.
+    QByteArray pixels;
+    std::thread reader([&pixels, readEnd = pipe[0]] {
+        char buffer[65536];
+        pollfd readable{readEnd, POLLIN, 0};
+        // Ten seconds at most, should KWin never close its end.
+        for (int waits = 0; waits < 100 && ::poll(&readable, 1, 100) >= 0; ++waits) {
+            if (!(readable.revents & (POLLIN | POLLHUP)))
+                continue;
+            const ssize_t n = ::read(readEnd, buffer, sizeof buffer);
+            if (n <= 0)
+                return;
+            pixels.append(buffer, n);
+        }
+    });
+    const QDBusMessage reply = QDBusConnection::sessionBus().call(call, QDBus::Block, 10000);
+    ::close(pipe[1]); // the call carried a copy
+    reader.join();
+    ::close(pipe[0]);
+    if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty()) {
+        ADD_FAILURE() << "no screenshot: " << reply.errorMessage().toStdString();
+        return;
+    }
+    const QVariantMap results = qdbus_cast<QVariantMap>(reply.arguments().first());
+    const int width = results.value(QStringLiteral("width")).toInt();
+    const int height = results.value(QStringLiteral("height")).toInt();
+    const int stride = results.value(QStringLiteral("stride")).toInt();
+    const auto format = QImage::Format(results.value(QStringLiteral("format")).toInt());
+    if (width <= 0 || height <= 0 || qsizetype(stride) * height > pixels.size()) {
+        ADD_FAILURE() << "a screenshot of " << width << "x" << height << " came with " << pixels.size() << " bytes";
+        return;
+    }
+    const QImage image(reinterpret_cast<const uchar *>(pixels.constData()), width, height, stride, format);
+    image.save(QDir(qEnvironmentVariable("VARNELO_E2E_OUTPUT")).filePath(name + QStringLiteral(".png")));
 }
 
 class KWinAppE2E : public ::testing::Test
@@ -235,10 +294,13 @@ TEST_F(KWinAppE2E, RewritesTheSelectionInMousepadGivesTheClipboardBackAndLeavesK
         << ", expected " << expected.x() << "," << expected.y();
     EXPECT_TRUE(panel.value(QStringLiteral("keepAbove")).toBool()) << "the panel is not kept above Mousepad";
     EXPECT_TRUE(waitFor([&] { return isActive(varnelo.pid()); })) << "the keyboard is not in the panel";
+    QTest::qWait(300);
+    screenshot(QStringLiteral("kwin-1-panel"));
 
     WaylandSession::keyboard("type please");
     WaylandSession::keyboard("tap Return");
     QTest::qWait(3000); // the answer streams in and its reveal ends
+    screenshot(QStringLiteral("kwin-2-result"));
     WaylandSession::keyboard("chord ctrl+Return");
     ASSERT_TRUE(waitFor([&] { return windowOf(varnelo.pid()).isEmpty(); })) << "the panel stayed open";
     EXPECT_TRUE(waitFor([&] { return isActive(mousepad.processId()); })) << "the keyboard did not go back to Mousepad";
@@ -253,6 +315,7 @@ TEST_F(KWinAppE2E, RewritesTheSelectionInMousepadGivesTheClipboardBackAndLeavesK
         return read && *read && **read == QList<PasteboardItem>{usersClipboard()};
     };
     EXPECT_TRUE(waitFor(holdsUsersClipboard, 8000)) << "the clipboard did not come back";
+    screenshot(QStringLiteral("kwin-3-pasted"));
 
     varnelo.terminate();
     EXPECT_EQ(varnelo.waitForExit(), 0);
@@ -312,6 +375,8 @@ TEST_F(KWinAppE2E, AReadOnlySelectionInAQtWindowOpensReplyMode)
         panel = windowOf(varnelo.pid());
         return KWinWorkspace::rectOf(panel, "frame").height() == ChatPanel::heightFor(true);
     })) << "panel height " << KWinWorkspace::rectOf(panel, "frame").height();
+    QTest::qWait(300);
+    screenshot(QStringLiteral("kwin-4-reply"));
 }
 
 } // namespace

@@ -72,12 +72,13 @@ RunningApp KWinWorkspace::appFor(const QJsonObject &window) const
 {
     RunningApp app;
     app.processId = window.value(QStringLiteral("pid")).toInt();
+    // The application's name is its class, as on the other desktops: the
+    // window's caption names the document (and often its folder).
     const QString resourceClass = window.value(QStringLiteral("resourceClass")).toString();
-    if (!resourceClass.isEmpty())
+    if (!resourceClass.isEmpty()) {
         app.identifier = resourceClass;
-    const QString caption = window.value(QStringLiteral("caption")).toString();
-    if (!caption.isEmpty())
-        app.localizedName = caption;
+        app.localizedName = resourceClass;
+    }
     app.handle = handleFor(window.value(QStringLiteral("id")).toString());
     return app;
 }
