@@ -337,7 +337,12 @@ TEST_F(SwayAppE2E, SettingsAndHelpOpenAsOrdinaryWindows)
         const QJsonObject view = viewOf(ipc, varnelo.pid());
         return view.value(QStringLiteral("name")).toString().contains(part) ? view : QJsonObject();
     };
-    ASSERT_TRUE(varnelo.run({QStringLiteral("settings")}));
+    // Right after it starts Varnelo is still building its windows, which
+    // under the sanitizers takes longer than a command waits for an answer:
+    // the command is repeated until one is answered (it only raises the
+    // settings window again).
+    ASSERT_TRUE(waitFor([&] { return varnelo.run({QStringLiteral("settings")}).has_value(); }, 30000))
+        << "varnelo settings was never answered";
     QJsonObject settings;
     ASSERT_TRUE(waitFor([&] { return !(settings = windowTitled(QStringLiteral("AI"))).isEmpty(); }))
         << "no settings window";
