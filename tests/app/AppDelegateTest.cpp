@@ -265,6 +265,8 @@ TEST_F(AppDelegateTest, ThePermissionWindowGrowsToItsWords)
         "notices your double tap of Ctrl, puts the panel next to your text and pastes the result when you press Use. "
         "Turn On Extension adds it to your enabled extensions. If Varnelo was installed since you logged in, log out "
         "and back in once afterwards: GNOME Shell loads a newly installed extension only when it starts.");
+    texts.hint = QStringLiteral("Rather go without it? Add Shortcut makes Ctrl+Alt+W open Varnelo for the app you "
+                                "are typing in; Use then copies the result, and you paste it with Ctrl+V.");
     texts.resetLabel.clear();
     texts.alternativeLabel = QStringLiteral("Add Shortcut");
     texts.openSettingsLabel = QStringLiteral("Turn On Extension");
