@@ -158,17 +158,15 @@ bool KWinBridge::start(int waitMs)
         return false;
     }
     m_scriptName = name;
-    // KWin 6 lists a script under /Scripting, KWin 5 at the root.
-    bool ran = false;
-    for (const QString &path : {QStringLiteral("/Scripting/Script%1").arg(id.value()), QStringLiteral("/%1").arg(id.value())}) {
-        const QDBusMessage reply = m_bus.call(kwinCall(path, QStringLiteral("org.kde.kwin.Script"), QStringLiteral("run")),
-                                              QDBus::Block, kwinTimeoutMs);
-        if (reply.type() == QDBusMessage::ReplyMessage) {
-            ran = true;
-            break;
-        }
-    }
-    if (!ran) {
+    // KWin numbers scripts by how many are loaded, so after another script
+    // was unloaded the number loadScript answers may be a running script's,
+    // whose D-Bus object has that path: the script is started by start(),
+    // which runs every loaded script that is not running yet, and known to
+    // run by its first report, which only it sends to this object.
+    const QDBusMessage started = m_bus.call(
+        kwinCall(QStringLiteral("/Scripting"), QString::fromLatin1(scriptingInterface), QStringLiteral("start")),
+        QDBus::Block, kwinTimeoutMs);
+    if (started.type() != QDBusMessage::ReplyMessage) {
         stop();
         return false;
     }
