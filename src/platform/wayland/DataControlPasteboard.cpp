@@ -7,6 +7,8 @@
 
 #include <wayland-client.h>
 
+#include <QTimer>
+
 #include <unistd.h>
 
 struct DataControlPasteboard::Offer
@@ -243,7 +245,23 @@ void DataControlPasteboard::readSnapshot(std::chrono::milliseconds deadline, QOb
 
 void DataControlPasteboard::clearContents()
 {
-    takeSelection(std::nullopt);
+    if (!m_device)
+        return;
+    // Emptied at once as far as Varnelo is concerned; the compositor hears
+    // of it only when nothing else was written before the event loop turns,
+    // so that clearing and writing give other clients one new selection and
+    // never an empty clipboard in between.
+    m_owned = true;
+    m_ownItem = PasteboardItem();
+    ++m_changeCount;
+    if (!m_clearPending) {
+        m_clearPending = true;
+        QTimer::singleShot(0, this, [this] {
+            if (m_clearPending)
+                takeSelection(std::nullopt);
+        });
+    }
+    emit changed();
 }
 
 void DataControlPasteboard::setString(const QString &text)
@@ -277,6 +295,7 @@ void DataControlPasteboard::publish(const QList<PasteboardItem> &items)
 
 void DataControlPasteboard::takeSelection(std::optional<PasteboardItem> item)
 {
+    m_clearPending = false;
     if (!m_device)
         return;
     static const zwlr_data_control_source_v1_listener sourceListener = {onSend, onCancelled};
@@ -352,6 +371,7 @@ void DataControlPasteboard::destroySource()
 
 void DataControlPasteboard::letGo()
 {
+    m_clearPending = false;
     m_owned = false;
     m_ownItem = PasteboardItem();
     destroySource();

@@ -24,6 +24,10 @@ struct zwlr_data_control_source_v1;
 // the source). While Varnelo's source holds the selection, everything is
 // answered from memory.
 //
+// Clearing and writing right after give other clients one new selection:
+// the compositor hears of a clearing only when the event loop turns without
+// a write after it.
+//
 // The change count grows with every new selection: at once when Varnelo sets
 // or clears it, and with the compositor's announcement when anyone else does.
 // The compositor's echo of Varnelo's own change does not count again.
@@ -103,6 +107,8 @@ private:
     Source *m_source = nullptr;
     // Whether the selection is Varnelo's (its source, or emptied by Varnelo).
     bool m_owned = false;
+    // Emptied by Varnelo, not yet told to the compositor (see clearContents).
+    bool m_clearPending = false;
     PasteboardItem m_ownItem;
     // Announcements before this sync comes back answer Varnelo's own change.
     wl_callback *m_quiet = nullptr;
