@@ -4,10 +4,10 @@
 #include "AtspiAccessibility.h"
 #include "AtspiDesktop.h"
 #include "DataControlPasteboard.h"
-#include "DesktopAccessibilityTrust.h"
 #include "HostSystemInfo.h"
 #include "KWinBridge.h"
 #include "KWinTapSource.h"
+#include "KWinTrust.h"
 #include "KWinWindowPlacer.h"
 #include "KWinWorkspace.h"
 #include "QtScreens.h"
@@ -19,6 +19,7 @@
 #include "WaylandConnection.h"
 #include "XdgLoginItem.h"
 
+#include <QCoreApplication>
 #include <QGuiApplication>
 #include <QJsonArray>
 
@@ -75,7 +76,7 @@ struct KWinPlatform::Parts
           events([this] { return workspace.ownWindowFocused(); }), pasteboard(*connection),
           virtualKeys(*connection),
           keys(virtualKeys, workspace, selection, [this] { return workspace.activationPending(); }),
-          trust(virtualKeys.isAvailable()), windowHints(bridge, workspace)
+          trust(virtualKeys.isAvailable(), QCoreApplication::applicationFilePath()), windowHints(bridge, workspace)
     {
     }
 
@@ -91,7 +92,7 @@ struct KWinPlatform::Parts
     DataControlPasteboard pasteboard;
     VirtualKeyboardKeySender virtualKeys;
     ActiveWindowKeySender keys;
-    DesktopAccessibilityTrust trust;
+    KWinTrust trust;
     QtScreens screens;
     SystemClock clock;
     HostSystemInfo systemInfo;
@@ -133,13 +134,16 @@ QList<Capability> KWinPlatform::capabilities() const
         return QStringLiteral("KWin does not offer %1 to Varnelo (%2 is missing).")
             .arg(what, missing.join(QLatin1String(", ")));
     };
+    // A program that watches no keys itself (`varnelo diagnose`) tells what
+    // this KWin calls for, and whether a running Varnelo has it in place.
     const bool watching = parts.events.state() != KWinTapSource::State::stopped;
+    const auto running = watching ? std::pair<bool, QString>()
+                                  : KWinTapSource::describeRunning(QDBusConnection::sessionBus(),
+                                                                   parts.events.configPath());
     return {
         {QStringLiteral("double tap of Control"),
-         watching ? parts.events.state() == KWinTapSource::State::bound : KWinBridge::kwinReachable(QDBusConnection::sessionBus()),
-         watching ? parts.events.status()
-                  : QStringLiteral("While it runs, Varnelo has KWin report lone Control presses through an entry it "
-                                   "adds to [ModifierOnlyShortcuts] in kwinrc and takes away when it quits.")},
+         watching ? parts.events.state() == KWinTapSource::State::bound : running.first,
+         watching ? parts.events.status() : running.second},
         {QStringLiteral("reading the selection"), bus,
          bus ? QStringLiteral("Applications are read over the accessibility bus.") : busOff},
         {QStringLiteral("caret on the screen"), bus && parts.bridgeRunning,
@@ -159,9 +163,7 @@ QList<Capability> KWinPlatform::capabilities() const
         {QStringLiteral("sending keys"), parts.virtualKeys.isAvailable(),
          parts.virtualKeys.isAvailable()
              ? QStringLiteral("Ctrl+V goes to the application through KDE's fake input.")
-             : QStringLiteral("KWin offers KDE's fake input only to applications whose desktop file lists "
-                              "org_kde_kwin_fake_input in X-KDE-Wayland-Interfaces; reinstall Varnelo's package "
-                              "or start Varnelo from its desktop file.")},
+             : KWinTrust::fakeInputAdvice(QCoreApplication::applicationFilePath())},
     };
 }
 

@@ -7,7 +7,8 @@
 class WaylandConnection;
 
 // The platform of a Plasma session on KWin (Wayland). KWin reports the lone
-// Control presses (an entry Varnelo adds to its modifier-only shortcuts), and
+// Control taps (see KWinTapSource: a kglobalaccel shortcut on KWin 6, an
+// entry in kwinrc's modifier-only shortcuts on KWin 5), and
 // Varnelo's KWin script reports the active window and where it is and places
 // Varnelo's panel; the clipboard goes through the wlr data-control protocol
 // and keystrokes through KDE's fake input; other applications are read over

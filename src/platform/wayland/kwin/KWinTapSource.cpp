@@ -1,5 +1,6 @@
 #include "KWinTapSource.h"
 
+#include "KGlobalAccelShortcut.h"
 #include "KWinConfigText.h"
 
 #include <QDBusConnectionInterface>
@@ -8,6 +9,7 @@
 #include <QDebug>
 #include <QDir>
 #include <QFile>
+#include <QKeySequence>
 #include <QSaveFile>
 #include <QStandardPaths>
 
@@ -21,16 +23,35 @@ std::optional<QByteArray> readFile(const QString &path)
     return file.readAll();
 }
 
+QString defaultConfigPath()
+{
+    return QDir(QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation))
+        .filePath(QStringLiteral("kwinrc"));
+}
+
+KWinTapMechanism::Kind chooseFromKWin(const QDBusConnection &bus)
+{
+    return KWinTapMechanism::choose(KWinTapMechanism::discover(bus));
+}
+
+QString keysText(const QList<int> &keys)
+{
+    QStringList names;
+    for (int key : keys)
+        names << (key == KGlobalAccelShortcut::controlAlone ? QStringLiteral("Control alone")
+                                                            : QKeySequence(key).toString(QKeySequence::NativeText));
+    return names.join(QLatin1String(", "));
+}
+
 } // namespace
 
 KWinTapSource::KWinTapSource(std::function<bool()> ownWindowFocused, QString configPath, QDBusConnection bus,
-                             QObject *parent)
+                             Chooser chooser, QObject *parent)
     : QObject(parent), m_ownWindowFocused(std::move(ownWindowFocused)), m_path(std::move(configPath)),
-      m_bus(std::move(bus))
+      m_bus(std::move(bus)), m_chooser(chooser ? std::move(chooser) : Chooser(chooseFromKWin))
 {
     if (m_path.isEmpty())
-        m_path = QDir(QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation))
-                     .filePath(QStringLiteral("kwinrc"));
+        m_path = defaultConfigPath();
 }
 
 KWinTapSource::~KWinTapSource()
@@ -42,6 +63,35 @@ void KWinTapSource::start()
 {
     if (m_state == State::bound || m_state == State::userBindsControl)
         return;
+    m_mechanism = m_chooser(m_bus);
+    if (*m_mechanism == KWinTapMechanism::Kind::globalShortcut)
+        startShortcut();
+    else
+        startEntry();
+}
+
+void KWinTapSource::startShortcut()
+{
+    m_shortcut = std::make_unique<KGlobalAccelShortcut>(m_bus);
+    connect(m_shortcut.get(), &KGlobalAccelShortcut::pressed, this, &KWinTapSource::reportTap);
+    switch (m_shortcut->start()) {
+    case KGlobalAccelShortcut::State::bound:
+        m_state = State::bound;
+        return;
+    case KGlobalAccelShortcut::State::taken:
+        m_userEntry = m_shortcut->holder();
+        m_state = State::userBindsControl;
+        return;
+    case KGlobalAccelShortcut::State::stopped:
+    case KGlobalAccelShortcut::State::unreachable:
+        m_shortcut.reset();
+        m_state = State::failed;
+        return;
+    }
+}
+
+void KWinTapSource::startEntry()
+{
     const QString groupName = QString::fromLatin1(group);
     const QString keyName = QString::fromLatin1(key);
     const QString ours = QString::fromLatin1(value);
@@ -84,6 +134,11 @@ void KWinTapSource::start()
 
 void KWinTapSource::stop()
 {
+    if (m_shortcut) {
+        m_shortcut.reset(); // unregisters the shortcut
+        m_state = State::stopped;
+        return;
+    }
     if (m_state != State::bound) {
         m_state = State::stopped;
         return;
@@ -122,6 +177,27 @@ void KWinTapSource::reconfigureKWin()
 
 QString KWinTapSource::status() const
 {
+    if (m_mechanism == KWinTapMechanism::Kind::globalShortcut) {
+        switch (m_state) {
+        case State::stopped:
+            return QStringLiteral("The Control key is not watched.");
+        case State::bound:
+            return QStringLiteral("KWin reports each lone tap of Control to Varnelo through its global shortcut "
+                                  "\"%1\" (%2) in kglobalaccel, listed in System Settings › Shortcuts › Varnelo "
+                                  "while Varnelo runs.")
+                .arg(KGlobalAccelShortcut::actionId().at(3), keysText(m_shortcut ? m_shortcut->keys() : QList<int>()));
+        case State::userBindsControl:
+            return QStringLiteral("Another global shortcut (%1) already has Control alone, so Varnelo leaves it and "
+                                  "sees no Control taps. Give Varnelo's shortcut another key in System Settings › "
+                                  "Shortcuts › Varnelo, or use `varnelo toggle` from a shortcut.")
+                .arg(m_userEntry.isEmpty() ? QStringLiteral("in System Settings › Shortcuts") : m_userEntry);
+        case State::failed:
+            return QStringLiteral("KWin 6 reports lone Control taps only through kglobalaccel, and kglobalaccel did "
+                                  "not take Varnelo's shortcut on the session bus; Control taps are not seen. Use "
+                                  "`varnelo toggle` from a shortcut.");
+        }
+        return {};
+    }
     switch (m_state) {
     case State::stopped:
         return QStringLiteral("The Control key is not watched.");
@@ -197,4 +273,37 @@ void KWinTapSource::deliver(const QList<InputEvent> &events)
                 monitor.handler(event);
         }
     }
+}
+
+std::pair<bool, QString> KWinTapSource::describeRunning(const QDBusConnection &bus, const QString &configPath)
+{
+    if (chooseFromKWin(bus) == KWinTapMechanism::Kind::globalShortcut) {
+        const auto keys = KGlobalAccelShortcut::registeredKeys(bus);
+        if (!keys)
+            return {false, QStringLiteral("KWin 6 reports lone Control taps only through kglobalaccel, which does not "
+                                          "answer on the session bus. Use `varnelo toggle` from a shortcut.")};
+        if (keys->isEmpty())
+            return {true, QStringLiteral("KWin 6 reports each lone tap of Control through a global shortcut on "
+                                         "Control alone that Varnelo registers in kglobalaccel while it runs (System "
+                                         "Settings › Shortcuts › Varnelo); it is not registered now.")};
+        return {true, QStringLiteral("KWin 6 reports each lone tap of Control through Varnelo's global shortcut "
+                                     "\"%1\" (%2) in kglobalaccel, listed in System Settings › Shortcuts › Varnelo.")
+                          .arg(KGlobalAccelShortcut::actionId().at(3), keysText(*keys))};
+    }
+    const QString path = configPath.isEmpty() ? defaultConfigPath() : configPath;
+    const std::optional<QByteArray> text = readFile(path);
+    const auto existing = text ? KWinConfigText::entry(*text, QString::fromLatin1(group), QString::fromLatin1(key))
+                               : std::nullopt;
+    if (!existing)
+        return {true, QStringLiteral("KWin 5 reports each lone press of Control through an entry Varnelo adds to "
+                                     "[ModifierOnlyShortcuts] in %1 while it runs; it is not there now.")
+                          .arg(path)};
+    if (*existing == QLatin1String(value))
+        return {true, QStringLiteral("KWin 5 reports each lone press of Control through Varnelo's entry in "
+                                     "[ModifierOnlyShortcuts] in %1.")
+                          .arg(path)};
+    return {false, QStringLiteral("Your KWin configuration (%1) already gives a lone Control press to \"%2\" in "
+                                  "[ModifierOnlyShortcuts], so Varnelo leaves it and sees no Control taps. Remove "
+                                  "that entry, or use `varnelo toggle` or `varnelo tap` from a shortcut.")
+                       .arg(path, *existing)};
 }
