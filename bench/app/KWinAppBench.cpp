@@ -5,10 +5,13 @@
 //   - time from the second tap's key release to the panel's first frame:
 //     KWin adds a Wayland window once its first frame arrives, and the
 //     benchmark's own KWin script reports it then.
-// The taps come through KDE's fake input, as from the test keyboard; KWin
-// calls Varnelo for each through the entry Varnelo adds to kwinrc.
+// The taps come through KDE's fake input, as from the test keyboard (KWin
+// offers it only to programs it has a desktop file for: --trust gives the
+// benchmark one); KWin reports each to Varnelo the way it offers (see
+// KWinTapMechanism).
 //
-//   tests/e2e/run-kwin-session --timeout 400 -- build/bench/app/app_bench_kwin [--idle-seconds 60] [--rounds 15]
+//   tests/e2e/run-kwin-session --timeout 400 --trust build/bench/app/app_bench_kwin -- \
+//       build/bench/app/app_bench_kwin [--idle-seconds 60] [--rounds 15]
 #include "BenchProcess.h"
 #include "KWinBridge.h"
 #include "VirtualKeyboard.h"

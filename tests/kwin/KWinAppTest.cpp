@@ -1,17 +1,25 @@
-// Varnelo on KWin as a person meets it: the tray application running in a
-// Plasma session (a headless KWin), a selection in Mousepad (GTK 3 on
-// Wayland), a double tap of Control, the panel next to the caret, a streamed
-// result, and Ctrl+Return putting it in place of the selection with the
-// user's clipboard (three types, one of them binary) coming back; and the
-// user's kwinrc just as it was once Varnelo quit; Escape, shortcuts typed
-// quickly, a second double tap and `varnelo toggle`; and Reply mode from a
-// read-only selection in the project's Qt editor. Keys come from the
-// session's test keyboard (fake input); windows are watched through a KWin
-// script bridge of the test's own.
+// Varnelo on KWin as a person meets it: Varnelo as installed (run-kwin-session
+// --install: the program and the menu entry the package ships) in a Plasma
+// session (a headless KWin with its permission check on), a selection in
+// Mousepad (GTK 3 on Wayland), a double tap of Control, the panel next to the
+// caret, a streamed result, and Ctrl+Return putting it in place of the
+// selection with the user's clipboard (three types, one of them binary)
+// coming back; the keys typed with a person's timing (double taps 80 to 250
+// ms apart, Control let go 0 to 150 ms after Return); the tap reaching
+// Varnelo the way this KWin offers (kwinrc's [ModifierOnlyShortcuts] on KWin
+// 5, a kglobalaccel shortcut on KWin 6), named so by `varnelo diagnose`, and
+// gone again once Varnelo quit; Escape, shortcuts typed quickly, a second
+// double tap and `varnelo toggle`; Reply mode from a read-only selection in
+// the project's Qt editor; fake input for programs KWin knows a desktop file
+// of, and none for others; and Varnelo's KWin script running after another
+// script was unloaded. Keys come from the session's test keyboard (fake
+// input); windows are watched through a KWin script bridge of the test's own.
 #include "ChatPanel.h"
 #include "DataControlPasteboard.h"
+#include "KGlobalAccelShortcut.h"
 #include "KWinBridge.h"
 #include "KWinConfigText.h"
+#include "KWinTapMechanism.h"
 #include "KWinTapSource.h"
 #include "KWinWorkspace.h"
 #include "PanelPlacement.h"
@@ -24,7 +32,9 @@
 #include <QDBusMessage>
 #include <QDBusUnixFileDescriptor>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QImage>
 #include <QJsonArray>
 #include <QStandardPaths>
@@ -59,7 +69,38 @@ std::optional<QString> whyUnavailable()
     if (!qEnvironmentVariableIsSet("VARNELO_E2E_CONFIG_HOME")
         || qEnvironmentVariable("XDG_CURRENT_DESKTOP") != QLatin1String("KDE"))
         return QStringLiteral("not inside tests/e2e/run-kwin-session");
+    if (!qEnvironmentVariableIsSet("VARNELO_E2E_PROGRAM"))
+        return QStringLiteral("run-kwin-session was not asked to --install Varnelo");
     return std::nullopt;
+}
+
+// How this KWin reports a lone Control tap.
+KWinTapMechanism::Kind tapMechanism()
+{
+    return KWinTapMechanism::choose(KWinTapMechanism::discover(QDBusConnection::sessionBus()));
+}
+
+// The capability `name` in `varnelo diagnose --json`'s output.
+QJsonObject capability(const QJsonObject &diagnosis, const QString &name)
+{
+    for (const QJsonValue &value : diagnosis.value(QStringLiteral("capabilities")).toArray()) {
+        if (value.toObject().value(QStringLiteral("name")).toString() == name)
+            return value.toObject();
+    }
+    return {};
+}
+
+// Whether Varnelo's way of hearing taps is in place in KWin: its kwinrc
+// entry, or its kglobalaccel shortcut on Control alone.
+bool tapHookInPlace(KWinTapMechanism::Kind mechanism)
+{
+    if (mechanism == KWinTapMechanism::Kind::globalShortcut)
+        return KGlobalAccelShortcut::registeredKeys(QDBusConnection::sessionBus())
+            == std::optional<QList<int>>(QList<int>{KGlobalAccelShortcut::controlAlone});
+    QFile file(QDir(qEnvironmentVariable("VARNELO_E2E_CONFIG_HOME")).filePath(QStringLiteral("kwinrc")));
+    return file.open(QIODevice::ReadOnly)
+        && KWinConfigText::entry(file.readAll(), QStringLiteral("ModifierOnlyShortcuts"), QStringLiteral("Control"))
+        == QString::fromLatin1(KWinTapSource::value);
 }
 
 // The session's configuration folder, where KWin reads kwinrc.
@@ -198,11 +239,27 @@ protected:
         return text;
     }
 
-    void doubleTapControl()
+    // Two taps of Control as a person makes them: each held a moment, the
+    // second `gapMs` after the first was let go.
+    void doubleTapControl(int gapMs = 150)
     {
-        WaylandSession::keyboard("tap Control_L");
-        WaylandSession::keyboard("sleep 120");
-        WaylandSession::keyboard("tap Control_L");
+        for (const QByteArray &command : {QByteArray("press Control_L"), QByteArray("sleep 60"),
+                                          QByteArray("release Control_L"), "sleep " + QByteArray::number(gapMs),
+                                          QByteArray("press Control_L"), QByteArray("sleep 60"),
+                                          QByteArray("release Control_L")})
+            WaylandSession::keyboard(command);
+    }
+
+    // Ctrl+Return as a person types it: Control down, Return down and up,
+    // Control let go `releaseMs` later.
+    void controlReturn(int releaseMs)
+    {
+        WaylandSession::keyboard("press Control_L");
+        WaylandSession::keyboard("sleep 40");
+        WaylandSession::keyboard("tap Return");
+        if (releaseMs > 0)
+            WaylandSession::keyboard("sleep " + QByteArray::number(releaseMs));
+        WaylandSession::keyboard("release Control_L");
     }
 
     // The panel's window once it is on screen; empty when it did not come.
@@ -216,11 +273,11 @@ protected:
     // The panel after a double tap of Control. KWin takes Varnelo's kwinrc
     // entry a moment after Varnelo starts, so the taps are repeated until the
     // panel comes; empty when it never does.
-    QJsonObject openPanelByDoubleTap()
+    QJsonObject openPanelByDoubleTap(int gapMs = 150)
     {
         QJsonObject panel;
         waitFor([&] {
-            doubleTapControl();
+            doubleTapControl(gapMs);
             return !(panel = waitForPanel(2000)).isEmpty();
         }, 15000);
         return panel;
@@ -240,8 +297,44 @@ protected:
     QProcess mousepad;
 };
 
-TEST_F(KWinAppE2E, RewritesTheSelectionInMousepadGivesTheClipboardBackAndLeavesKwinrcAsItWas)
+// A person's timing: how long after letting go of Control the second tap
+// comes, and how long after Return Control is let go.
+struct Timing
 {
+    int tapGapMs;
+    int controlReleaseMs;
+};
+
+class KWinRewrite : public KWinAppE2E, public ::testing::WithParamInterface<Timing>
+{
+};
+
+// What the clipboard holds, as another client sees each new selection
+// announced, without reading it (a read would count as the application's).
+enum class Held { users, result, empty, other };
+
+Held held(const QStringList &types)
+{
+    if (types.contains(QStringLiteral("application/x-varnelo-test")))
+        return Held::users;
+    if (types.isEmpty())
+        return Held::empty;
+    return types.contains(QStringLiteral("text/plain")) ? Held::result : Held::other;
+}
+
+std::string describe(const QList<std::pair<qint64, Held>> &seen)
+{
+    static const char *names[] = {"the user's", "the result", "nothing", "something else"};
+    std::string text;
+    for (const auto &[ms, what] : seen)
+        text += std::to_string(ms) + " ms: " + names[int(what)] + "; ";
+    return text;
+}
+
+TEST_P(KWinRewrite, RewritesTheSelectionInMousepadGivesTheClipboardBackAndLeavesNothingInKWin)
+{
+    const Timing timing = GetParam();
+    const KWinTapMechanism::Kind mechanism = tapMechanism();
     // KWin keeps its desktops and tiles in kwinrc (run-kwin-session waits
     // until it has written them): the user's entries go after KWin's.
     const QByteArray usersKwinrc = kwinrc().value_or(QByteArray()) + usersEntries;
@@ -260,6 +353,8 @@ TEST_F(KWinAppE2E, RewritesTheSelectionInMousepadGivesTheClipboardBackAndLeavesK
     EXPECT_EQ(before.value(QStringLiteral("compositor")).toString(), QStringLiteral("kwin"));
     EXPECT_EQ(before.value(QStringLiteral("selectedText")).toString(), sentence);
     EXPECT_TRUE(before.value(QStringLiteral("selectionEditable")).toBool());
+    EXPECT_TRUE(capability(before, QStringLiteral("sending keys")).value(QStringLiteral("available")).toBool())
+        << "KWin gave the installed Varnelo no fake input";
     const QJsonObject caret = before.value(QStringLiteral("caretRect")).toObject();
     const QRectF anchor(caret.value(QStringLiteral("x")).toDouble(), caret.value(QStringLiteral("y")).toDouble(),
                         caret.value(QStringLiteral("width")).toDouble(), caret.value(QStringLiteral("height")).toDouble());
@@ -270,20 +365,18 @@ TEST_F(KWinAppE2E, RewritesTheSelectionInMousepadGivesTheClipboardBackAndLeavesK
     EXPECT_LT(caretTop - editor.top(), 80) << "the first line lies below Mousepad's menu bar";
 
     ASSERT_TRUE(varnelo.start());
-    // While Varnelo runs, a lone Control press calls it.
-    EXPECT_TRUE(waitFor([] {
-        const auto text = kwinrc();
-        return text && KWinConfigText::entry(*text, QStringLiteral("ModifierOnlyShortcuts"), QStringLiteral("Control"))
-            == QString::fromLatin1(KWinTapSource::value);
-    })) << "Varnelo added nothing to kwinrc";
+    // While Varnelo runs, a lone Control tap reaches it the way this KWin
+    // offers, and `varnelo diagnose` names that way.
+    EXPECT_TRUE(waitFor([&] { return tapHookInPlace(mechanism); })) << "Varnelo's tap entry or shortcut is not in KWin";
+    const QString tapLine = capability(varnelo.diagnose(), QStringLiteral("double tap of Control"))
+                                .value(QStringLiteral("detail")).toString();
+    EXPECT_TRUE(tapLine.contains(mechanism == KWinTapMechanism::Kind::globalShortcut
+                                     ? QStringLiteral("global shortcut")
+                                     : QStringLiteral("entry in [ModifierOnlyShortcuts]")))
+        << tapLine.toStdString();
 
-    QJsonObject panel;
-    ASSERT_TRUE(waitFor([&] {
-        WaylandSession::keyboard("tap Control_L");
-        WaylandSession::keyboard("sleep 120");
-        WaylandSession::keyboard("tap Control_L");
-        return waitFor([&] { return !(panel = windowOf(varnelo.pid())).isEmpty(); }, 2000);
-    }, 15000)) << "no panel after the double tap";
+    QJsonObject panel = openPanelByDoubleTap(timing.tapGapMs);
+    ASSERT_FALSE(panel.isEmpty()) << "no panel after the double tap";
     const QRectF screen(0, 0, 1280, 800);
     const QSizeF size(ChatPanel::width, ChatPanel::heightFor(false));
     const QPointF expected = desktopTopLeft(panelOrigin({ScreenFrame{screen, screen}}, anchor, size), size, screen);
@@ -301,7 +394,14 @@ TEST_F(KWinAppE2E, RewritesTheSelectionInMousepadGivesTheClipboardBackAndLeavesK
     WaylandSession::keyboard("tap Return");
     QTest::qWait(3000); // the answer streams in and its reveal ends
     screenshot(QStringLiteral("kwin-2-result"));
-    WaylandSession::keyboard("chord ctrl+Return");
+
+    // From Ctrl+Return on, every selection announced is noted, unread.
+    QList<std::pair<qint64, Held>> seen;
+    QElapsedTimer clock;
+    QObject::connect(&user, &DataControlPasteboard::changed, &user,
+                     [&] { seen.append({clock.elapsed(), held(user.types(0))}); });
+    clock.start();
+    controlReturn(timing.controlReleaseMs);
     ASSERT_TRUE(waitFor([&] { return windowOf(varnelo.pid()).isEmpty(); })) << "the panel stayed open";
     EXPECT_TRUE(waitFor([&] { return isActive(mousepad.processId()); })) << "the keyboard did not go back to Mousepad";
 
@@ -314,12 +414,105 @@ TEST_F(KWinAppE2E, RewritesTheSelectionInMousepadGivesTheClipboardBackAndLeavesK
         waitFor([&] { return read.has_value(); }, 3000);
         return read && *read && **read == QList<PasteboardItem>{usersClipboard()};
     };
-    EXPECT_TRUE(waitFor(holdsUsersClipboard, 8000)) << "the clipboard did not come back";
+    EXPECT_TRUE(waitFor([&] { return !seen.isEmpty() && seen.last().second == Held::users; }, 8000))
+        << "the clipboard did not come back: " << describe(seen);
+    EXPECT_TRUE(holdsUsersClipboard()) << "the user's clipboard came back changed";
+    // The clipboard went from the user's to the result and back, with no
+    // moment in between where it held neither, and the user's came back
+    // once Mousepad had read the result, not when the wait for that gave up
+    // (five seconds).
+    QList<Held> steps;
+    for (const auto &[ms, what] : std::as_const(seen)) {
+        if (steps.isEmpty() || steps.last() != what)
+            steps << what;
+    }
+    EXPECT_EQ(steps, (QList<Held>{Held::result, Held::users})) << describe(seen);
+    const auto result = std::find_if(seen.cbegin(), seen.cend(), [](const auto &s) { return s.second == Held::result; });
+    if (result != seen.cend() && seen.last().second == Held::users) {
+        const qint64 back = seen.last().first - result->first;
+        std::printf("the user's clipboard came back %lld ms after the result went on it\n", (long long)back);
+        EXPECT_LT(back, 4000) << describe(seen);
+    }
     screenshot(QStringLiteral("kwin-3-pasted"));
 
     varnelo.terminate();
     EXPECT_EQ(varnelo.waitForExit(), 0);
     EXPECT_EQ(kwinrc(), std::optional<QByteArray>(usersKwinrc)) << "kwinrc changed";
+    EXPECT_FALSE(tapHookInPlace(mechanism)) << "Varnelo left its tap entry or shortcut in KWin";
+    if (mechanism == KWinTapMechanism::Kind::globalShortcut) {
+        EXPECT_EQ(KGlobalAccelShortcut::registeredKeys(QDBusConnection::sessionBus()),
+                  std::optional<QList<int>>(QList<int>()))
+            << "Varnelo's shortcut stayed registered in kglobalaccel";
+    }
+}
+
+// Double taps 80 to 250 ms apart; Control let go with Return, 30 ms after
+// it, and 150 ms after it (later than Varnelo closes the panel).
+INSTANTIATE_TEST_SUITE_P(PersonsTiming, KWinRewrite,
+                         ::testing::Values(Timing{80, 0}, Timing{150, 30}, Timing{250, 150}),
+                         [](const ::testing::TestParamInfo<Timing> &info) {
+                             return "Gap" + std::to_string(info.param.tapGapMs) + "msRelease"
+                                 + std::to_string(info.param.controlReleaseMs) + "ms";
+                         });
+
+TEST_F(KWinAppE2E, KWinOffersFakeInputOnlyToProgramsItKnowsADesktopFileOf)
+{
+    // This test program has no desktop file.
+    auto connection = WaylandConnection::open();
+    ASSERT_TRUE(connection);
+    EXPECT_EQ(connection->fakeInput(), nullptr) << "KWin offered fake input to a program without a desktop file";
+    // The test keyboard has one in the session's applications folder, and
+    // says "ready" only once KWin gave it a keyboard.
+    QFile keyboardLog(QDir(qEnvironmentVariable("VARNELO_E2E_SESSION")).filePath(QStringLiteral("keyboard.log")));
+    ASSERT_TRUE(keyboardLog.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(keyboardLog.readAll().startsWith("ready")) << "KWin gave the test keyboard no fake input";
+
+    // Varnelo as installed types; the build's own program, which no desktop
+    // file names, does not, and says why and what to do, not to turn on
+    // accessibility.
+    EXPECT_TRUE(capability(varnelo.diagnose(), QStringLiteral("sending keys")).value(QStringLiteral("available")).toBool());
+    const QJsonObject build = capability(varnelo.diagnose(QStringLiteral(VARNELO_EXECUTABLE)), QStringLiteral("sending keys"));
+    EXPECT_FALSE(build.value(QStringLiteral("available")).toBool(true));
+    const QString advice = build.value(QStringLiteral("detail")).toString();
+    for (const QString &words : {QStringLiteral("X-KDE-Wayland-Interfaces"), QStringLiteral("Exec="),
+                                 QFileInfo(QStringLiteral(VARNELO_EXECUTABLE)).canonicalFilePath()})
+        EXPECT_TRUE(advice.contains(words)) << advice.toStdString();
+    EXPECT_FALSE(advice.contains(QStringLiteral("ccessibility"))) << advice.toStdString();
+}
+
+TEST_F(KWinAppE2E, VarnelosScriptRunsAfterAnotherScriptWasUnloaded)
+{
+    // KWin numbers a script by how many are loaded: with two scripts of
+    // someone else's loaded and the first unloaded, the next script gets the
+    // second one's number.
+    bridge.stop();
+    QTemporaryDir scripts;
+    QDBusConnection bus = QDBusConnection::sessionBus();
+    const auto scripting = [](const QString &method) {
+        return QDBusMessage::createMethodCall(QStringLiteral("org.kde.KWin"), QStringLiteral("/Scripting"),
+                                              QStringLiteral("org.kde.kwin.Scripting"), method);
+    };
+    QList<int> ids;
+    for (const QString &name : {QStringLiteral("someone-elses-first"), QStringLiteral("someone-elses-second")}) {
+        QFile file(scripts.filePath(name + QStringLiteral(".js")));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly) && file.write("print('" + name.toUtf8() + "');\n") > 0);
+        file.close();
+        QDBusMessage load = scripting(QStringLiteral("loadScript"));
+        load << file.fileName() << name;
+        const QDBusMessage reply = bus.call(load, QDBus::Block, 5000);
+        ASSERT_EQ(reply.type(), QDBusMessage::ReplyMessage) << reply.errorMessage().toStdString();
+        ids << reply.arguments().value(0).toInt();
+    }
+    ASSERT_EQ(bus.call(scripting(QStringLiteral("start")), QDBus::Block, 5000).type(), QDBusMessage::ReplyMessage);
+    QDBusMessage unload = scripting(QStringLiteral("unloadScript"));
+    unload << QStringLiteral("someone-elses-first");
+    ASSERT_TRUE(bus.call(unload, QDBus::Block, 5000).arguments().value(0).toBool());
+
+    // Varnelo's script runs all the same and reports to Varnelo.
+    // (start() is true once the script reported the active window.)
+    EXPECT_TRUE(bridge.start()) << "Varnelo's script did not run after a load numbered " << ids.value(1);
+    unload.setArguments({QStringLiteral("someone-elses-second")});
+    bus.call(unload, QDBus::Block, 5000);
 }
 
 TEST_F(KWinAppE2E, ChordsOpenNothingAndEscapeASecondDoubleTapAndToggleClose)

@@ -10,6 +10,12 @@ namespace VarneloUnderTest {
 
 const QString reply = QStringLiteral("Dear team, I will be there tomorrow.");
 
+QString program()
+{
+    const QString installed = qEnvironmentVariable("VARNELO_E2E_PROGRAM");
+    return installed.isEmpty() ? QStringLiteral(VARNELO_EXECUTABLE) : installed;
+}
+
 bool waitFor(const std::function<bool()> &condition, int timeoutMs)
 {
     return QTest::qWaitFor(condition, timeoutMs);
@@ -66,13 +72,13 @@ Varnelo::~Varnelo()
     stop(m_process);
 }
 
-std::optional<QByteArray> Varnelo::run(const QStringList &arguments)
+std::optional<QByteArray> Varnelo::run(const QStringList &arguments, const QString &program)
 {
     QProcess process;
     // What goes wrong shows in the test's log.
     process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     process.setProcessEnvironment(m_environment);
-    process.start(QStringLiteral(VARNELO_EXECUTABLE), arguments);
+    process.start(program.isEmpty() ? VarneloUnderTest::program() : program, arguments);
     if (!waitFor([&] { return process.state() == QProcess::NotRunning; }, 15000)) {
         stop(process);
         return std::nullopt;
@@ -82,16 +88,16 @@ std::optional<QByteArray> Varnelo::run(const QStringList &arguments)
     return process.readAllStandardOutput();
 }
 
-QJsonObject Varnelo::diagnose()
+QJsonObject Varnelo::diagnose(const QString &program)
 {
-    const auto output = run({QStringLiteral("diagnose"), QStringLiteral("--json")});
+    const auto output = run({QStringLiteral("diagnose"), QStringLiteral("--json")}, program);
     return output ? QJsonDocument::fromJson(*output).object() : QJsonObject();
 }
 
 bool Varnelo::start()
 {
     m_process.setProcessEnvironment(m_environment);
-    m_process.start(QStringLiteral(VARNELO_EXECUTABLE), {});
+    m_process.start(program(), {});
     if (!m_process.waitForStarted(5000))
         return false;
     const QString socket = m_dir.filePath(QStringLiteral("runtime/varnelo.socket"));

@@ -14,12 +14,16 @@
 #include <optional>
 
 // What the end-to-end tests of Varnelo in a Wayland session share: the tray
-// application and its commands run as programs of their own
-// (VARNELO_EXECUTABLE), a loopback model server (VARNELO_E2E_MODEL_SERVER)
+// application and its commands run as programs of their own (`program()`),
+// a loopback model server (VARNELO_E2E_MODEL_SERVER)
 // streaming `reply`, and the user's clipboard of three types.
 namespace VarneloUnderTest {
 
 extern const QString reply;
+
+// The program under test: Varnelo as installed when the session installed
+// it (VARNELO_E2E_PROGRAM, see run-kwin-session --install), else the build's.
+QString program();
 
 bool waitFor(const std::function<bool()> &condition, int timeoutMs = 10000);
 void stop(QProcess &process);
@@ -49,9 +53,10 @@ public:
     explicit Varnelo(const QString &configHome = QString());
     ~Varnelo();
 
-    // Runs `varnelo ARGUMENTS` to its end; its output, or nothing when it failed.
-    std::optional<QByteArray> run(const QStringList &arguments);
-    QJsonObject diagnose();
+    // Runs `varnelo ARGUMENTS` (`program`, by default the program under
+    // test) to its end; its output, or nothing when it failed.
+    std::optional<QByteArray> run(const QStringList &arguments, const QString &program = QString());
+    QJsonObject diagnose(const QString &program = QString());
     // Starts the tray application; true once it listens for other launches.
     bool start();
     qint32 pid() const { return qint32(m_process.processId()); }
