@@ -3,6 +3,7 @@
 #include "AppDelegate.h"
 #include "Bundle.h"
 #include "ChatPanelControl.h"
+#include "InputMethodChoice.h"
 #include "InstanceChannel.h"
 #include "InstanceLock.h"
 #include "Platform.h"
@@ -93,6 +94,7 @@ int runApplication(int &argc, char **argv)
     if (!qtPlatforms.isEmpty())
         qputenv("QT_QPA_PLATFORM", qtPlatforms);
     useSoftwareSceneGraph();
+    InputMethodChoice::apply();
     QApplication app(argc, argv);
     QApplication::setQuitOnLastWindowClosed(false);
     const std::unique_ptr<Platform> platform = Platform::create();

@@ -6,7 +6,10 @@
 # (three formats, one of them binary, owned by an XWayland client) coming back
 # byte for byte; Escape closes the panel and shortcuts typed with Control open
 # nothing; a message selected in a read-only text view (zenity) opens Reply
-# mode; and the rewrite works in Mousepad running through XWayland as well.
+# mode; the rewrite works in Mousepad running through XWayland as well; and
+# Bangla typed into the panel through IBus (Avro Phonetic) reaches the model
+# in Bangla. IBus runs as on every GNOME desktop; keys that matter come with
+# a person's timing.
 # Keys come from the test helper's virtual keyboard; screenshots of each step
 # go to the output folder.
 #
@@ -18,12 +21,15 @@ clipboard=$3
 out=$VARNELO_E2E_OUTPUT
 shot_prefix=gnome-
 source "$(dirname "$(realpath "$0")")/session-lib.sh"
-double_tap() { keys '[(29,true),(29,false)]'; sleep 0.12; keys '[(29,true),(29,false)]'; }
+# A double tap as a person makes it: each press held 70 ms, 120 ms between.
+double_tap() { type_keys '[(29,true,0),(29,false,70),(29,true,120),(29,false,70)]'; }
 panel_shown() { [ -n "$(window_of "$varnelo_pid")" ]; }
 panel_gone() { ! panel_shown; }
 
 reply="Dear team, I will be there tomorrow."
-coproc SERVER { exec "$server" --ollama-port 0 --reply "$reply" --piece-delay-ms 40 --lifetime 120; }
+coproc SERVER {
+    exec "$server" --ollama-port 0 --reply "$reply" --piece-delay-ms 40 --lifetime 150 --log-bodies "$HOME/requests.log"
+}
 read -r line <&"${SERVER[0]}"
 "$varnelo" config set ollamaURL "${line##* }" || exit 1
 
@@ -55,7 +61,9 @@ shot 1-panel
 keys '[(28,true),(28,false)]'   # Return: generate
 sleep 3
 shot 2-result
-keys '[(29,true),(28,true),(28,false),(29,false)]'   # Control+Return: use
+# Control+Return: use, with Control let go together with Return, as people
+# often do (IBus then still holds the keys the shell handed it).
+type_keys '[(29,true,0),(28,true,90),(28,false,60),(29,false,0)]'
 check "the panel closes" wait_until 50 panel_gone
 check "the keyboard goes back to Mousepad" wait_until 50 mousepad_focused
 sleep 0.5
@@ -125,7 +133,7 @@ check "XWayland: the panel lies just below the caret" \
 shot 5-xwayland-panel
 keys '[(28,true),(28,false)]'   # Return: generate
 sleep 3
-keys '[(29,true),(28,true),(28,false),(29,false)]'   # Control+Return: use
+type_keys '[(29,true,0),(28,true,90),(28,false,60),(29,false,30)]'   # Control+Return: use
 check "XWayland: the panel closes" wait_until 50 panel_gone
 check "XWayland: the keyboard goes back to Mousepad" wait_until 50 mousepad_focused
 sleep 1
@@ -133,6 +141,24 @@ keys '[(29,true),(30,true),(30,false),(29,false)]'   # Control+A
 sleep 0.3
 check "XWayland: the result replaced the selection" [ "$(selected)" = "$reply\\nSecond line of the note" ]
 shot 6-xwayland-pasted
+
+# Bangla typed into the panel through IBus, with Avro Phonetic as the only
+# input source, as a Bangla typist sets GNOME up: the model gets Bangla.
+gsettings set org.gnome.desktop.input-sources sources "[('ibus', 'ibus-avro')]"
+sleep 1
+keys '[(29,true),(102,true),(102,false),(29,false)]'   # Control+Home: nothing selected
+for _ in 1 2 3; do double_tap; wait_until 20 panel_shown && break; done
+check "Bangla: the panel opens" panel_shown
+sleep 0.5
+# a m i, space, k a l, space, a s h b o, space
+type_text 30 50 23 57 37 30 38 57 30 31 35 48 24 57
+sleep 0.5
+shot 7-bangla-typed
+keys '[(28,true),(28,false)]'   # Return: generate
+bangla_reached_model() { grep -q "আমি কাল আসব" "$HOME/requests.log" 2>/dev/null; }
+check "Bangla: ami kal ashbo reaches the model as আমি কাল আসব" wait_until 50 bangla_reached_model
+keys '[(1,true),(1,false)]'
+wait_until 50 panel_gone
 
 kill "$varnelo_pid" "$mousepad_pid" "$SERVER_PID" "$OWNER_PID" 2>/dev/null
 echo "$passed passed, $failures failed"

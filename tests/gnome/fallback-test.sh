@@ -85,7 +85,7 @@ check "the panel opens with the selection" wait_until 50 shows "ami kal ashbo"
 shot 3-panel
 keys '[(28,true),(28,false)]'   # Return: generate
 check "the result comes" wait_until 100 shows "$reply"
-keys '[(29,true),(28,true),(28,false),(29,false)]'   # Control+Return: use
+type_keys '[(29,true,0),(28,true,90),(28,false,60),(29,false,0)]'   # Control+Return: use, let go together
 check "Use says the result is on the clipboard" wait_until 30 shows "Copied — press Ctrl+V"
 shot 4-copied
 clip_text() {
@@ -111,7 +111,7 @@ check "the permission window goes away" wait_until 30 window_gone
 check "diagnose says the extension is active" diagnose_says "path: yes. The full path: extension active."
 # The double tap now works in the Varnelo that was already running.
 panel_shown() { [ -n "$(window_of "$varnelo_pid")" ]; }
-double_tap() { keys '[(29,true),(29,false)]'; sleep 0.12; keys '[(29,true),(29,false)]'; }
+double_tap() { type_keys '[(29,true,0),(29,false,70),(29,true,120),(29,false,70)]'; }
 wait_until 50 mousepad_focused
 for _ in 1 2 3 4 5; do double_tap; wait_until 20 panel_shown && break; done
 check "the double tap opens the panel without a restart" panel_shown

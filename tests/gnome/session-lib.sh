@@ -10,6 +10,14 @@ check() { # NAME CONDITION...
 }
 helper() { gdbus call --session --dest app.varnelo.TestShell --object-path /app/varnelo/TestShell --method "app.varnelo.TestShell.$1" "${@:2}"; }
 keys() { helper Keys "$1" >/dev/null; }
+# Keys with a person's timing: "[(code,pressed,ms after the key before),...]".
+type_keys() { helper Type "$1" >/dev/null; }
+# Keys for text, a press and release each, typed the way a person types.
+type_text() { # KEY_CODES...
+    local list="" code
+    for code in "$@"; do list+="(${code},true,60),(${code},false,40),"; done
+    type_keys "[${list%,}]"
+}
 # The window of process $1: "focused x y width height", or nothing.
 window_of() {
     helper Windows | tr -d "()[]'," | sed 's/uint32 //g; s/ - Mousepad/-Mousepad/g' \

@@ -5,6 +5,7 @@
 #include <QDBusConnectionInterface>
 #include <QDBusMessage>
 #include <QDBusPendingCall>
+#include <QDBusPendingCallWatcher>
 #include <QDBusServiceWatcher>
 #include <QDBusVariant>
 #include <QDebug>
@@ -119,6 +120,8 @@ GnomeShell::GnomeShell(QObject *parent) : QObject(parent)
                 QStringLiteral("ControlTapped"), this,
                 SLOT(onControlTapped(QDBusMessage)));
     m_available = bus.interface() && bus.interface()->isServiceRegistered(QString::fromLatin1(service));
+    if (m_available)
+        watchTaps();
 }
 
 void GnomeShell::setAvailable(bool available)
@@ -128,7 +131,27 @@ void GnomeShell::setAvailable(bool available)
     m_available = available;
     if (!available)
         m_tapped = {};
+    else
+        watchTaps();
     emit availableChanged(available);
+}
+
+void GnomeShell::watchTaps()
+{
+    // The extension sends ControlTapped to the one program that asked, so
+    // the window the user works in is told to Varnelo alone; it asks again
+    // each time the extension starts.
+    QDBusMessage call = QDBusMessage::createMethodCall(QString::fromLatin1(service), QString::fromLatin1(path),
+                                                       QString::fromLatin1(interface), QStringLiteral("WatchTaps"));
+    auto *watcher = new QDBusPendingCallWatcher(QDBusConnection::sessionBus().asyncCall(call), this);
+    connect(watcher, &QDBusPendingCallWatcher::finished, this, [](QDBusPendingCallWatcher *finished) {
+        finished->deleteLater();
+        if (finished->isError()) {
+            qWarning().noquote() << QStringLiteral("Varnelo's GNOME Shell extension sends no Control taps to "
+                                                   "Varnelo: %1.")
+                                        .arg(finished->error().message());
+        }
+    });
 }
 
 void GnomeShell::onControlTapped(const QDBusMessage &message)

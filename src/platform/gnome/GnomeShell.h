@@ -74,6 +74,8 @@ private slots:
 
 private:
     void setAvailable(bool available);
+    // Asks the extension for the Control taps, which it sends to Varnelo alone.
+    void watchTaps();
     void callAsync(const QString &method, const QVariantList &arguments);
 
     QDBusServiceWatcher *m_watcher = nullptr;

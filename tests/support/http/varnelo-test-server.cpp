@@ -12,6 +12,7 @@
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
+#include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -43,7 +44,19 @@ struct Script
     QByteArray key;
     // Print "METHOD PATH accepted|refused" for every request answered.
     bool logRequests = false;
+    // When set, each chat request's body is appended to this file, one line
+    // each (what reached the model).
+    QString bodyLog;
 };
+
+void logBody(const RecordedRequest &request, const Script &script)
+{
+    if (script.bodyLog.isEmpty())
+        return;
+    QFile file(script.bodyLog);
+    if (file.open(QIODevice::Append))
+        file.write(QJsonDocument(request.json()).toJson(QJsonDocument::Compact) + '\n');
+}
 
 // The server moved: "/old/api/chat" answers with a redirect to "/api/chat".
 std::optional<ScriptedResponse> moved(const RecordedRequest &request, const Script &script)
@@ -84,6 +97,7 @@ ScriptedResponse ollama(const RecordedRequest &request, const Script &script)
         return ScriptedResponse::body(200, QJsonDocument(QJsonObject{{QStringLiteral("models"), models}}).toJson());
     }
     if (request.method == "POST" && request.path.endsWith("/api/chat")) {
+        logBody(request, script);
         if (script.status != 200)
             return ScriptedResponse::body(script.status, script.errorBody);
         if (!request.json().value(QLatin1String("stream")).toBool(true))
@@ -111,6 +125,7 @@ ScriptedResponse openAI(const RecordedRequest &request, const Script &script)
     if (!accepted)
         return ScriptedResponse::body(401, "{\"error\":{\"message\":\"API key not valid.\"}}");
     if (request.method == "POST" && request.path.endsWith("/chat/completions")) {
+        logBody(request, script);
         if (script.status != 200)
             return ScriptedResponse::body(script.status, script.errorBody);
         return streamed(script.sseBody, script, "text/event-stream");
@@ -155,8 +170,9 @@ int main(int argc, char **argv)
     const QCommandLineOption movedStatus(QStringLiteral("moved-status"), QStringLiteral("The status of those redirects (301, 302, 307, 308)."), QStringLiteral("code"), QStringLiteral("301"));
     const QCommandLineOption key(QStringLiteral("key"), QStringLiteral("Refuse chat completions and checks without this API key."), QStringLiteral("key"));
     const QCommandLineOption logRequests(QStringLiteral("log-requests"), QStringLiteral("Print a line for every chat completion or check answered."));
+    const QCommandLineOption logBodies(QStringLiteral("log-bodies"), QStringLiteral("Append each chat request's JSON body to this file, a line each."), QStringLiteral("file"));
     parser.addOptions({ollamaPort, openAIPort, reply, repeat, delay, status, errorBody, models, lifetime, movedFrom,
-                       movedStatus, key, logRequests});
+                       movedStatus, key, logRequests, logBodies});
     parser.process(app);
 
     Script script;
@@ -176,6 +192,7 @@ int main(int argc, char **argv)
     script.movedStatus = parser.value(movedStatus).toInt();
     script.key = parser.value(key).toUtf8();
     script.logRequests = parser.isSet(logRequests);
+    script.bodyLog = parser.value(logBodies);
     const auto life = std::chrono::seconds(qBound(1, parser.value(lifetime).toInt(), 3600));
 
     if (!parser.isSet(ollamaPort) && !parser.isSet(openAIPort)) {
