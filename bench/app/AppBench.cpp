@@ -1,6 +1,7 @@
 // Measures the running application the way it is used, on the X display of
 // the session it runs in (run it under tests/e2e/run-session --tray):
-//   - resident memory while idle with the panel created, and after it was shown;
+//   - resident memory while idle with the panel created, after it was shown,
+//     and after it was shown and hidden;
 //   - wake-ups while idle for 60 seconds (context switches of every thread);
 //   - time from the second tap's key release to the panel's first frame on
 //     screen, selection capture included.
@@ -201,6 +202,8 @@ Run measure(const QString &backend, int idleSeconds, int rounds, const QString &
         waitUntil([&] { return !display.windowOf(pid); }, 3000, 5);
     }
     run.shownKiB = std::max(run.shownKiB, residentKiB(pid));
+    QThread::msleep(1000);
+    run.hiddenKiB = residentKiB(pid);
     return run;
 }
 

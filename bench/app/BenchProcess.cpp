@@ -111,6 +111,8 @@ void report(const char *label, const Run &run)
     std::printf("%s\n", label);
     std::printf("  resident memory, idle with the panel created: %.1f MB\n", double(run.idleKiB) / 1024.0);
     std::printf("  resident memory after the panel was shown:    %.1f MB\n", double(run.shownKiB) / 1024.0);
+    if (run.hiddenKiB >= 0)
+        std::printf("  resident memory after it was shown and hidden: %.1f MB\n", double(run.hiddenKiB) / 1024.0);
     if (!run.idleSwitches.isEmpty()) {
         qint64 total = 0;
         for (qint64 count : run.idleSwitches)

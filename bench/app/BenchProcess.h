@@ -40,6 +40,7 @@ struct Run
 {
     qint64 idleKiB = -1;
     qint64 shownKiB = -1;
+    qint64 hiddenKiB = -1; // a second after the last round closed the panel
     std::vector<double> latenciesMs;
     QMap<QString, qint64> idleSwitches;
 };

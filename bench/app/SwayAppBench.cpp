@@ -1,6 +1,7 @@
 // Measures the running application in a sway session the way it is used
 // (run it under tests/e2e/run-sway-session):
-//   - resident memory while idle with the panel created, and after it was shown;
+//   - resident memory while idle with the panel created, after it was shown,
+//     and after it was shown and hidden;
 //   - wake-ups while idle (context switches of every thread);
 //   - time from the second tap's key release to the panel's first frame:
 //     sway maps a Wayland window once its first frame arrives, and reports
@@ -115,6 +116,8 @@ Run measure(int idleSeconds, int rounds, SwayIpc &ipc, VirtualKeyboard &keyboard
             std::fprintf(stderr, "round %d: the panel did not close\n", round + 1);
     }
     run.shownKiB = std::max(run.shownKiB, residentKiB(pid));
+    pause(1000);
+    run.hiddenKiB = residentKiB(pid);
     return run;
 }
 

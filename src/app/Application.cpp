@@ -7,6 +7,7 @@
 #include "InstanceChannel.h"
 #include "InstanceLock.h"
 #include "Platform.h"
+#include "RendererChoice.h"
 #include "SessionEnvironment.h"
 #include "SecretJob.h"
 #include "Secrets.h"
@@ -19,8 +20,6 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QThread>
-#include <QQuickWindow>
-#include <QSGRendererInterface>
 
 #include <cstdio>
 #include <cstring>
@@ -71,14 +70,6 @@ int handOver(Platform *platform)
     return copyNotAnswering();
 }
 
-void useSoftwareSceneGraph()
-{
-    // The panel is small, mostly still and hidden most of the day: Qt Quick's
-    // software renderer keeps it a fraction of the OpenGL one's size.
-    if (!qEnvironmentVariableIsSet("QT_QUICK_BACKEND"))
-        QQuickWindow::setGraphicsApi(QSGRendererInterface::Software);
-}
-
 } // namespace
 
 int runApplication(int &argc, char **argv)
@@ -90,10 +81,11 @@ int runApplication(int &argc, char **argv)
         return reachRunningCopy() ? 0 : copyNotAnswering();
     }
 
-    const QByteArray qtPlatforms = SessionEnvironment::current().qtPlatforms(Platform::waylandBuiltIn());
+    const SessionEnvironment session = SessionEnvironment::current();
+    const QByteArray qtPlatforms = session.qtPlatforms(Platform::waylandBuiltIn());
     if (!qtPlatforms.isEmpty())
         qputenv("QT_QPA_PLATFORM", qtPlatforms);
-    useSoftwareSceneGraph();
+    RendererChoice::apply(session);
     InputMethodChoice::apply();
     QApplication app(argc, argv);
     QApplication::setQuitOnLastWindowClosed(false);
