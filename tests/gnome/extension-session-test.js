@@ -118,10 +118,10 @@ check('the frame', JSON.stringify(frame) === JSON.stringify(editor.slice(5)),
 const focused = shell('FocusedWindow', null, '(tusu(iiii)(iiii))');
 check('FocusedWindow agrees', focused[0] === window && focused[1] === editorPid);
 
-// Right Control and chords are no taps, typed at once or with a person's
-// timing (10 to 40 ms between keys); a lone tap counts once, though IBus
-// hands every key back to the shell a second time; double taps 80 to 250 ms
-// apart are two taps.
+// Right Control, chords and a held Control are no taps, typed at once or
+// with a person's timing (10 to 40 ms between keys); a lone tap counts once,
+// though IBus hands every key back to the shell a second time; double taps
+// 80 to 250 ms apart are two taps.
 keys([[97, true], [97, false]]);
 keys([[29, true], [42, true], [42, false], [29, false]]);
 keys([[29, true], [30, true], [30, false], [29, false]]);
@@ -139,6 +139,8 @@ for (const [name, sequence, expected] of [
     ['Ctrl+Shift+End, 40 ms apart', [[29, true, 0], [42, true, 40], [107, true, 40], [107, false, 40],
         [42, false, 40], [29, false, 40]], 0],
     ['Shift then Control', [[42, true, 0], [29, true, 30], [29, false, 60], [42, false, 30]], 0],
+    ['Control held 600 ms', [[29, true, 0], [29, false, 600]], 0],
+    ['a tap, then Control held 500 ms', [[29, true, 0], [29, false, 70], [29, true, 150], [29, false, 500]], 1],
     ['a lone tap', [[29, true, 0], [29, false, 70]], 1],
     ['a double tap 80 ms apart', [[29, true, 0], [29, false, 50], [29, true, 80], [29, false, 50]], 2],
     ['a double tap 150 ms apart', [[29, true, 0], [29, false, 60], [29, true, 150], [29, false, 60]], 2],

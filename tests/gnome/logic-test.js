@@ -118,6 +118,16 @@ function run(Logic) {
         ['the same release reported again', [['reported', 1000, false, false],
             ['reported', 1000, false, false]], 1],
         ['releases without a time', [['reported', null, false, true], ['reported', null, false, false]], 2],
+        ['Control held, then let go', [['controlHeld'], ['activity', false, 5000],
+            ['reported', 5000, false, false, 5001]], 0],
+        ['Control held, let go, the input method\'s copy reported', [['controlHeld'], ['activity', false, 5000],
+            ['copied', 29, false, 5000], ['reported', 5000, true, true, 5020]], 0],
+        ['Control held, let go, then a tap', [['controlHeld'], ['activity', false, 5000],
+            ['reported', 5000, false, false, 5001], ['reported', 5400, false, false, 5400]], 1],
+        ['Control held for Ctrl+C, then a tap', [['controlHeld'], ['activity', true, 5000],
+            ['reported', 6000, false, false, 6000]], 1],
+        ['a held release never reported, a tap long after', [['controlHeld'], ['activity', false, 5000],
+            ['reported', 8000, false, false, 8000]], 1],
     ]) {
         const filter = new Logic.TapFilter();
         let counted = 0;

@@ -37,6 +37,12 @@ export function describeWindow(window) {
         rectTuple(window.get_frame_rect()), rectTuple(window.get_buffer_rect())];
 }
 
+/* How long Control may be down for a tap (as Varnelo's tap on X11), and how
+ * long after a held Control's release mutter's report of it may come (with
+ * an input method it waits for the input method). */
+export const TAP_HOLD_MS = 300;
+export const HELD_REPORT_MS = 1000;
+
 /* Clutter.EventFlags of a key event an input method handed back. */
 export const EVENT_FLAG_INPUT_METHOD = 1 << 1;
 
@@ -51,22 +57,51 @@ export const EVENT_FLAG_INPUT_METHOD = 1 << 1;
  * (Control, Shift, the copy of Control, Control up) and mutter takes the
  * chord's Control for a lone tap. There a reported release waits for the
  * copies: it is a tap when no other key came between the copies of
- * Control's press and of this release. */
+ * Control's press and of this release. And mutter reports the release of a
+ * Control held for any time: a Control held past TAP_HOLD_MS (the shell's
+ * idle monitor says so while it is down) is no tap. */
 export class TapFilter {
     constructor() {
         this._lastTime = null;
         this._pending = null;
         this._otherKey = false;
+        this._held = false;
+        this._heldReleaseAt = null;
+    }
+
+    /* Control has been down for TAP_HOLD_MS with no other input: held, not
+     * tapped. */
+    controlHeld() {
+        this._held = true;
+    }
+
+    /* The first input after Control was found held, at `now` (ms): with
+     * Control still down another key or button came (a chord); with Control
+     * up it was released, and mutter's report of that release, due within
+     * HELD_REPORT_MS, is no tap. */
+    activity(controlDown, now) {
+        if (!this._held)
+            return;
+        this._held = false;
+        this._heldReleaseAt = controlDown ? null : now;
     }
 
     /* mutter reported a lone tap. Whether it counts now. `time`: the
      * release's time in milliseconds (null when unknown); `copy`: the report
      * came for the input method's copy; `copyToCome`: the input method takes
      * this release and will hand back a copy. */
-    reported(time, copy, copyToCome) {
+    reported(time, copy, copyToCome, now = null) {
         const known = time !== null && time !== undefined;
         if (known && time === this._lastTime)
             return false;
+        if (this._heldReleaseAt !== null) {
+            const held = now === null || now - this._heldReleaseAt <= HELD_REPORT_MS;
+            this._heldReleaseAt = null;
+            if (held) {
+                this._pending = null;
+                return false;
+            }
+        }
         if (!copy && copyToCome && known) {
             this._pending = time;
             return false;

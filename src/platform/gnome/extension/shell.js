@@ -253,12 +253,20 @@ export class VarneloShell {
                 this._sendTap(this._pendingTapWindow);
         });
         this._tapId = global.connect('locate-pointer', () => this._onTap());
+        // A Control held past a tap's length: its release is no tap.
+        this._idleMonitor = global.backend.get_core_idle_monitor();
+        this._holdWatch = this._idleMonitor.add_idle_watch(Logic.TAP_HOLD_MS, () => this._onStill());
+        this._activeWatch = 0;
         this._focusId = global.display.connect('notify::focus-window', () => this._onFocus());
     }
 
     stop() {
         global.disconnect(this._tapId);
         global.display.disconnect(this._focusId);
+        this._idleMonitor.remove_watch(this._holdWatch);
+        if (this._activeWatch)
+            this._idleMonitor.remove_watch(this._activeWatch);
+        this._activeWatch = 0;
         this._copies.stop();
         if (this._subscriberWatch)
             Gio.bus_unwatch_name(this._subscriberWatch);
@@ -283,13 +291,23 @@ export class VarneloShell {
         this._focusedPid = global.display.focus_window?.get_pid() ?? 0;
     }
 
+    _onStill() {
+        if ((seatModifiers() & Logic.MODIFIER_CONTROL) === 0 || this._activeWatch)
+            return;
+        this._tapFilter.controlHeld();
+        this._activeWatch = this._idleMonitor.add_user_active_watch(() => {
+            this._activeWatch = 0;
+            this._tapFilter.activity((seatModifiers() & Logic.MODIFIER_CONTROL) !== 0, milliseconds());
+        });
+    }
+
     _onTap() {
         const event = Clutter.get_current_event();
         const copy = event ? (event.get_flags() & Logic.EVENT_FLAG_INPUT_METHOD) !== 0 : false;
         const copyToCome = this._copies.watching && this._copies.active;
         const window = global.display.focus_window;
         this._pendingTapWindow = window;
-        if (this._tapFilter.reported(event ? event.get_time() : null, copy, copyToCome))
+        if (this._tapFilter.reported(event ? event.get_time() : null, copy, copyToCome, milliseconds()))
             this._sendTap(window);
     }
 
