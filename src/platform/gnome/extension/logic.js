@@ -67,6 +67,9 @@ export class TapFilter {
         this._otherKey = false;
         this._held = false;
         this._heldReleaseAt = null;
+        // The last Control release the input method handed back: its time,
+        // and whether no other key came between its press and it.
+        this._copiedRelease = null;
     }
 
     /* Control has been down for TAP_HOLD_MS with no other input: held, not
@@ -106,6 +109,13 @@ export class TapFilter {
             this._pending = time;
             return false;
         }
+        // A report for the copy itself: the copies decide. GNOME Shell 43
+        // sees the copies of a chord's modifiers without the key between
+        // them and reports them as a lone tap.
+        if (copy && known && this._copiedRelease !== null && this._copiedRelease.time === time) {
+            if (!this._copiedRelease.lone)
+                return false;
+        }
         return this._count(time);
     }
 
@@ -120,6 +130,7 @@ export class TapFilter {
             this._otherKey = false;
             return false;
         }
+        this._copiedRelease = { time, lone: !this._otherKey };
         if (this._pending === null || time !== this._pending)
             return false;
         this._pending = null;
