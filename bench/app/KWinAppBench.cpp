@@ -11,8 +11,7 @@
 // benchmark one); KWin reports each to Varnelo the way it offers (see
 // KWinTapMechanism).
 //
-//   tests/e2e/run-kwin-session --timeout 400 --trust build/bench/app/app_bench_kwin -- \
-//       build/bench/app/app_bench_kwin [--idle-seconds 60] [--rounds 15]
+//   tests/e2e/run-kwin-session --timeout 400 --trust build/bench/app/app_bench_kwin -- build/bench/app/app_bench_kwin [--idle-seconds 60] [--rounds 15]
 #include "BenchProcess.h"
 #include "KWinBridge.h"
 #include "VirtualKeyboard.h"
@@ -59,7 +58,7 @@ Run measure(int idleSeconds, int rounds, KWinBridge &bridge, VirtualKeyboard &ke
     QMap<qint64, qint64> mappedAt; // pid -> nanoseconds on `clock`
     QElapsedTimer clock;
     clock.start();
-    QObject::connect(&bridge, &KWinBridge::windowsChanged, [&](const QJsonArray &windows) {
+    QObject::connect(&bridge, &KWinBridge::windowsChanged, &bridge, [&](const QJsonArray &windows) {
         const qint64 now = clock.nsecsElapsed();
         QMap<qint64, qint64> mapped;
         for (const QJsonValue &window : windows) {

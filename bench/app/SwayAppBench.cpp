@@ -46,7 +46,7 @@ Run measure(int idleSeconds, int rounds, SwayIpc &ipc, VirtualKeyboard &keyboard
     QElapsedTimer clock;
     clock.start();
     ipc.subscribe({QStringLiteral("window")});
-    QObject::connect(&ipc, &SwayIpc::event, [&](SwayIpc::Event type, const QJsonObject &payload) {
+    QObject::connect(&ipc, &SwayIpc::event, &ipc, [&](SwayIpc::Event type, const QJsonObject &payload) {
         const QJsonObject container = payload.value(QStringLiteral("container")).toObject();
         const qint64 pid = container.value(QStringLiteral("pid")).toInteger();
         const QString change = payload.value(QStringLiteral("change")).toString();

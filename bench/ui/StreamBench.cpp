@@ -414,13 +414,13 @@ Cost referenceCost(int tokens, double rate)
         pending.clear();
         frame.arm();
     };
-    QObject::connect(&tick, &QTimer::timeout, showPending);
+    QObject::connect(&tick, &QTimer::timeout, &tick, showPending);
 
     const double cpuBefore = processCpuSeconds();
     QNetworkRequest request(QUrl(server().url() + QStringLiteral("/api/chat")));
     request.setHeader(QNetworkRequest::ContentTypeHeader, QStringLiteral("application/json"));
     QNetworkReply *reply = network->post(request, R"({"model":"bench","stream":true,"messages":[]})");
-    QObject::connect(reply, &QNetworkReply::readyRead, [&] {
+    QObject::connect(reply, &QNetworkReply::readyRead, reply, [&] {
         lines += reply->readAll();
         qsizetype end;
         while ((end = lines.indexOf('\n')) >= 0) {

@@ -6,6 +6,7 @@
 #include <QJsonObject>
 #include <QMetaType>
 #include <QString>
+#include <QTimeZone>
 
 // The account's status as the website reports it: who is signed in, the plan
 // and its state, and the two usage windows. A read-only value; an empty JSON
@@ -32,7 +33,7 @@ public:
     QString message;
     QString usageText;
     // 1970-01-01 00:00:00 UTC when the website gives no period end.
-    QDateTime periodEnd = QDateTime::fromSecsSinceEpoch(0, Qt::UTC);
+    QDateTime periodEnd = QDateTime::fromSecsSinceEpoch(0, QTimeZone::utc());
     QString dashboardURL;
     AccountLimit fiveHour;
     AccountLimit week;

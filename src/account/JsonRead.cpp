@@ -1,6 +1,7 @@
 #include "JsonRead.h"
 
 #include <QJsonDocument>
+#include <QTimeZone>
 
 #include <cmath>
 #include <limits>
@@ -54,7 +55,7 @@ qint64 truncated(const QJsonObject &object, QLatin1String key)
 
 QDateTime dateFromSeconds(double seconds)
 {
-    return QDateTime::fromMSecsSinceEpoch(qint64(std::llround(seconds * 1000.0)), Qt::UTC);
+    return QDateTime::fromMSecsSinceEpoch(qint64(std::llround(seconds * 1000.0)), QTimeZone::utc());
 }
 
 std::optional<QDateTime> positiveDate(const QJsonObject &object, QLatin1String key)

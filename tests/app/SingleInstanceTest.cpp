@@ -104,7 +104,8 @@ TEST(SingleInstance, AnotherInstanceRunning)
 bool sendFromElsewhere(InstanceChannel::Request request, const QString &path)
 {
     auto sent = std::async(std::launch::async, [=] { return InstanceChannel::send(request, path, 5000); });
-    QTest::qWaitFor([&] { return sent.wait_for(std::chrono::seconds(0)) == std::future_status::ready; }, 10000);
+    // The answer is what counts: get() waits out a send that is still going.
+    (void)QTest::qWaitFor([&] { return sent.wait_for(std::chrono::seconds(0)) == std::future_status::ready; }, 10000);
     return sent.get();
 }
 
@@ -253,7 +254,7 @@ public:
     int held()
     {
         int count = -1;
-        QTest::qWaitFor([&] { return ::read(m_report, &count, sizeof count) == sizeof count; }, 20000);
+        (void)QTest::qWaitFor([&] { return ::read(m_report, &count, sizeof count) == sizeof count; }, 20000);
         return count;
     }
 

@@ -57,22 +57,22 @@ TEST(SessionEnvironment, ChoosesTheQtPlatformForTheSession)
     const QString sway = QStringLiteral("/run/user/1000/sway-ipc.sock");
     const QString wayland = QStringLiteral("wayland");
     const Case cases[] = {
-        {"X11", {QStringLiteral("x11"), {}, x, {}, {}, {}}, true, "xcb"},
-        {"no session type, a display", {{}, {}, x, {}, {}, {}}, true, "xcb"},
-        {"sway", {wayland, wl, {}, sway, {}, {}}, true, "wayland;xcb"},
-        {"sway with XWayland", {wayland, wl, x, sway, {}, {}}, true, "wayland;xcb"},
-        {"sway, no Wayland support built in", {wayland, wl, x, sway, {}, {}}, false, "xcb;wayland"},
-        {"another compositor with XWayland", {wayland, wl, x, {}, {}, {}}, true, "xcb;wayland"},
-        {"another compositor without XWayland", {wayland, wl, {}, {}, {}, {}}, true, "wayland;xcb"},
-        {"the user's choice", {wayland, wl, x, sway, QStringLiteral("xcb"), {}}, true, ""},
-        {"GNOME with XWayland", {wayland, wl, x, {}, {}, QStringLiteral("GNOME")}, true, "xcb"},
-        {"a GNOME flavour with XWayland", {wayland, wl, x, {}, {}, QStringLiteral("ubuntu:GNOME")}, true, "xcb"},
-        {"GNOME without XWayland", {wayland, wl, {}, {}, {}, QStringLiteral("GNOME")}, true, "wayland;xcb"},
-        {"GNOME on X11", {QStringLiteral("x11"), {}, x, {}, {}, QStringLiteral("GNOME")}, true, "xcb"},
-        {"Plasma", {wayland, wl, x, {}, {}, QStringLiteral("KDE")}, true, "wayland;xcb"},
+        {"X11", {QStringLiteral("x11"), {}, x, {}, {}, {}, {}}, true, "xcb"},
+        {"no session type, a display", {{}, {}, x, {}, {}, {}, {}}, true, "xcb"},
+        {"sway", {wayland, wl, {}, sway, {}, {}, {}}, true, "wayland;xcb"},
+        {"sway with XWayland", {wayland, wl, x, sway, {}, {}, {}}, true, "wayland;xcb"},
+        {"sway, no Wayland support built in", {wayland, wl, x, sway, {}, {}, {}}, false, "xcb;wayland"},
+        {"another compositor with XWayland", {wayland, wl, x, {}, {}, {}, {}}, true, "xcb;wayland"},
+        {"another compositor without XWayland", {wayland, wl, {}, {}, {}, {}, {}}, true, "wayland;xcb"},
+        {"the user's choice", {wayland, wl, x, sway, QStringLiteral("xcb"), {}, {}}, true, ""},
+        {"GNOME with XWayland", {wayland, wl, x, {}, {}, QStringLiteral("GNOME"), {}}, true, "xcb"},
+        {"a GNOME flavour with XWayland", {wayland, wl, x, {}, {}, QStringLiteral("ubuntu:GNOME"), {}}, true, "xcb"},
+        {"GNOME without XWayland", {wayland, wl, {}, {}, {}, QStringLiteral("GNOME"), {}}, true, "wayland;xcb"},
+        {"GNOME on X11", {QStringLiteral("x11"), {}, x, {}, {}, QStringLiteral("GNOME"), {}}, true, "xcb"},
+        {"Plasma", {wayland, wl, x, {}, {}, QStringLiteral("KDE"), {}}, true, "wayland;xcb"},
         {"Plasma, named by KDE_FULL_SESSION", {{}, wl, x, {}, {}, {}, QStringLiteral("true")}, true, "wayland;xcb"},
-        {"Plasma, no Wayland support built in", {wayland, wl, x, {}, {}, QStringLiteral("KDE")}, false, "xcb;wayland"},
-        {"Plasma on X11", {QStringLiteral("x11"), {}, x, {}, {}, QStringLiteral("KDE")}, true, "xcb"},
+        {"Plasma, no Wayland support built in", {wayland, wl, x, {}, {}, QStringLiteral("KDE"), {}}, false, "xcb;wayland"},
+        {"Plasma on X11", {QStringLiteral("x11"), {}, x, {}, {}, QStringLiteral("KDE"), {}}, true, "xcb"},
     };
     for (const Case &c : cases)
         EXPECT_EQ(c.environment.qtPlatforms(c.waylandBuiltIn), c.expected) << c.what;

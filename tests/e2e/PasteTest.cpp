@@ -116,7 +116,7 @@ TEST_P(PasteE2E, ReplacesTheSelectionAndRestoresTheClipboard)
         }
         return true;
     };
-    QTest::qWaitFor([&] {
+    (void)QTest::qWaitFor([&] {
         after = Desktop::readClipboardElsewhere();
         return holdsEveryFormat();
     }, 5000);

@@ -6,11 +6,13 @@
 #include "FuzzCheck.h"
 #include "JsonRead.h"
 
+#include <QTimeZone>
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
     const QByteArray body(reinterpret_cast<const char *>(data), qsizetype(size));
     const QJsonObject object = JsonRead::parseObject(body);
-    const QDateTime now = QDateTime::fromSecsSinceEpoch(1'800'000'000, Qt::UTC);
+    const QDateTime now = QDateTime::fromSecsSinceEpoch(1'800'000'000, QTimeZone::utc());
 
     const AccountInfo info = AccountInfo::read(object);
     FUZZ_CHECK(AccountInfo::read(object) == info);

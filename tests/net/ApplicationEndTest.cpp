@@ -46,7 +46,8 @@ int main(int argc, char **argv)
         return 1;
     }
     auto endedWithApplicationWhole = std::make_shared<std::optional<bool>>();
-    QObject::connect(managers.first(), &QObject::destroyed, [endedWithApplicationWhole] {
+    // The manager is its own context: destroyed() reaches its own connections.
+    QObject::connect(managers.first(), &QObject::destroyed, managers.first(), [endedWithApplicationWhole] {
         *endedWithApplicationWhole = QCoreApplication::instance() != nullptr;
     });
     app.reset();

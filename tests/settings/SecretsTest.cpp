@@ -43,8 +43,9 @@ protected:
     {
         Secrets::setShared(nullptr);
         // Only a fresh start with the password unlocks it again.
-        if (locked)
+        if (locked) {
             EXPECT_TRUE(session->stopKeyring() && session->startKeyring());
+        }
     }
 
     SecretOutcome load() { return SecretOutcome::of(secrets.load(&owner)); }

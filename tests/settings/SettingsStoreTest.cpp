@@ -296,7 +296,7 @@ TEST(SettingsStore, TwoProcessesWritingDifferentKeysLoseNothing)
 
     const QJsonObject saved = QJsonDocument::fromJson(readFile(settingsPath(dir))).object();
     QStringList lost;
-    for (const QString prefix : {QStringLiteral("tray"), QStringLiteral("cli")}) {
+    for (const QString &prefix : {QStringLiteral("tray"), QStringLiteral("cli")}) {
         for (int i = 0; i < writes; ++i) {
             if (!saved.contains(prefix + QString::number(i)))
                 lost << prefix + QString::number(i);

@@ -26,7 +26,8 @@ struct SecretOutcome
             outcome.ended = true;
             outcome.error = error;
         });
-        QTest::qWaitFor([&outcome] { return outcome.ended; }, timeoutMs);
+        // A job that never ends leaves the outcome unfinished, which the test checks.
+        (void)QTest::qWaitFor([&outcome] { return outcome.ended; }, timeoutMs);
         QObject::disconnect(job, nullptr, job, nullptr);
         return outcome;
     }

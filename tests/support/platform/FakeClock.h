@@ -2,6 +2,8 @@
 
 #include "Clock.h"
 
+#include <QTimeZone>
+
 // A clock that moves only when the test moves it. `advance` moves the
 // monotonic time and the wall clock together.
 class FakeClock : public Clock
@@ -20,5 +22,5 @@ public:
 
 private:
     double m_uptime = 1000.0;
-    QDateTime m_now = QDateTime(QDate(2026, 1, 1), QTime(12, 0), Qt::UTC);
+    QDateTime m_now = QDateTime(QDate(2026, 1, 1), QTime(12, 0), QTimeZone::utc());
 };

@@ -82,9 +82,15 @@ SettingsTestCase {
         const billing = harness.sampleBilling()
         billing.plan.name = harness.hostileName("current")
         billing.plan.message = harness.hostileName("message")
-        billing.plans[0].name = harness.hostileName("plan")
-        billing.plans[0].description = harness.hostileName("description")
-        billing.payments[0].what = harness.hostileName("payment")
+        // The lists reach JavaScript as sequences whose items are copies (Qt
+        // 6.5 and later): the changed items go back in as new lists.
+        const plans = Array.from(billing.plans)
+        plans[0].name = harness.hostileName("plan")
+        plans[0].description = harness.hostileName("description")
+        billing.plans = plans
+        const payments = Array.from(billing.payments)
+        payments[0].what = harness.hostileName("payment")
+        billing.payments = payments
         harness.setBilling(billing)
         const content = openSettings(1, true, true)
         tryVerify(() => showsPart(content, harness.hostileName("plan")), waitMs)
