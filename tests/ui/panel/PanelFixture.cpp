@@ -249,6 +249,14 @@ void PanelFixture::setEnabledLanguages(const QStringList &ids)
     m_panel->presenter().refresh();
 }
 
+QStringList PanelFixture::symbolNames() const
+{
+    QStringList names;
+    for (const QString &file : QDir(QStringLiteral(":/Varnelo/Ui/icons")).entryList({QStringLiteral("*.svg")}, QDir::Files))
+        names.append(file.chopped(4));
+    return names;
+}
+
 void PanelFixture::setSourceApp(const QString &name, bool withIcon)
 {
     m_model.setSourceAppName(name);

@@ -76,6 +76,8 @@ public:
     Q_INVOKABLE void mendSettingsFile() { m_settings.mendFile(); }
     Q_INVOKABLE QString brokenSettingsSentence() const { return m_settings.brokenFileSentence(); }
     Q_INVOKABLE void setSourceApp(const QString &name, bool withIcon);
+    // The names of every symbol the views can show (Varnelo.Ui's icons/).
+    Q_INVOKABLE QStringList symbolNames() const;
     // true, false, or undefined for unknown.
     Q_INVOKABLE void setServerOnline(const QVariant &online);
 
