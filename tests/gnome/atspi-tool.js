@@ -47,7 +47,9 @@ function textOf(node) {
     const text = node.get_text_iface();
     if (!text)
         return '';
-    return text.get_text(0, text.get_character_count());
+    // Called through the interface: since libatspi 2.5x an Accessible has a
+    // get_text() of its own (no arguments), which hides the Text one.
+    return Atspi.Text.prototype.get_text.call(text, 0, text.get_character_count());
 }
 
 const app = application();

@@ -44,6 +44,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <iostream>
 #include <thread>
 
 #include <fcntl.h>
@@ -156,6 +157,13 @@ void screenshot(const QString &name)
     ::close(pipe[1]); // the call carried a copy
     reader.join();
     ::close(pipe[0]);
+    if (reply.errorName() == QLatin1String("org.freedesktop.DBus.Error.UnknownObject")) {
+        // KWin 6 takes screenshots only when it composites with OpenGL, which
+        // a headless KWin on a machine without a render node does not.
+        std::cerr << "no screenshot " << name.toStdString() << ": this KWin has no screenshot interface ("
+                  << reply.errorMessage().toStdString() << ")\n";
+        return;
+    }
     if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty()) {
         ADD_FAILURE() << "no screenshot: " << reply.errorMessage().toStdString();
         return;
