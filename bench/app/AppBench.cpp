@@ -4,7 +4,9 @@
 //     and after it was shown and hidden;
 //   - wake-ups while idle for 60 seconds (context switches of every thread);
 //   - time from the second tap's key release to the panel's first frame on
-//     screen, selection capture included.
+//     screen, selection capture included: the X server's DAMAGE extension
+//     reports when Varnelo first draws into the panel's window (the window
+//     has no background of its own, so mapping it draws nothing).
 //
 //   tests/e2e/run-session --tray --timeout 400 -- build/bench/app/app_bench [--idle-seconds 60] [--rounds 15]
 #include "BenchProcess.h"
@@ -23,11 +25,13 @@
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <X11/extensions/XTest.h>
+#include <X11/extensions/Xdamage.h>
 #include <X11/keysym.h>
 
 #include <algorithm>
 #include <cstdio>
 #include <functional>
+#include <map>
 #include <optional>
 #include <vector>
 
@@ -38,7 +42,46 @@ namespace {
 class Display_
 {
 public:
-    Display_() : m_display(XOpenDisplay(nullptr)) {}
+    Display_() : m_display(XOpenDisplay(nullptr))
+    {
+        if (!m_display)
+            return;
+        // Windows come and go while the benchmark watches them.
+        XSetErrorHandler([](Display *, XErrorEvent *) { return 0; });
+        int error = 0;
+        m_hasDamage = XDamageQueryExtension(m_display, &m_damageEvent, &error);
+        // New top-level windows (Varnelo's panel among them) are watched for
+        // drawing from their creation on.
+        XSelectInput(m_display, DefaultRootWindow(m_display), SubstructureNotifyMask);
+        XSync(m_display, False);
+    }
+    bool hasDamage() const { return m_hasDamage; }
+
+    // Reads the X events that arrived: a new window gets a damage object, a
+    // window drawn into is noted with the time.
+    void pump(const QElapsedTimer &clock)
+    {
+        while (XPending(m_display)) {
+            XEvent event;
+            XNextEvent(m_display, &event);
+            if (event.type == CreateNotify) {
+                const Window window = event.xcreatewindow.window;
+                m_damage[window] = XDamageCreate(m_display, window, XDamageReportNonEmpty);
+            } else if (event.type == m_damageEvent + XDamageNotify) {
+                const auto &notify = reinterpret_cast<const XDamageNotifyEvent &>(event);
+                m_drawnAt.try_emplace(notify.drawable, clock.nsecsElapsed());
+                XDamageSubtract(m_display, notify.damage, None, None);
+            }
+        }
+    }
+    // Forgets what was drawn so far.
+    void forgetDrawing() { m_drawnAt.clear(); }
+    // When `window` was first drawn into since forgetDrawing(), on pump()'s clock.
+    std::optional<qint64> drawnAt(Window window) const
+    {
+        const auto it = m_drawnAt.find(window);
+        return it == m_drawnAt.end() ? std::nullopt : std::optional<qint64>(it->second);
+    }
     ~Display_()
     {
         if (m_display)
@@ -80,35 +123,6 @@ public:
         return std::nullopt;
     }
 
-    // Whether the window shows anything but one flat colour: a painted panel
-    // has text and edges.
-    bool painted(Window window)
-    {
-        XWindowAttributes attributes;
-        if (!XGetWindowAttributes(m_display, window, &attributes) || attributes.map_state != IsViewable)
-            return false;
-        int x = 0;
-        int y = 0;
-        Window child = 0;
-        XTranslateCoordinates(m_display, window, DefaultRootWindow(m_display), 0, 0, &x, &y, &child);
-        XImage *image = XGetImage(m_display, DefaultRootWindow(m_display), x, y, unsigned(attributes.width),
-                                  unsigned(attributes.height), AllPlanes, ZPixmap);
-        if (!image)
-            return false;
-        const unsigned long first = XGetPixel(image, attributes.width / 2, attributes.height / 2);
-        bool varied = false;
-        for (int row = 4; row < attributes.height && !varied; row += 6) {
-            for (int column = 4; column < attributes.width; column += 6) {
-                if (XGetPixel(image, column, row) != first) {
-                    varied = true;
-                    break;
-                }
-            }
-        }
-        XDestroyImage(image);
-        return varied;
-    }
-
 private:
     std::vector<unsigned long> cardinals(Window window, Atom property)
     {
@@ -129,11 +143,17 @@ private:
     }
 
     Display *m_display;
+    bool m_hasDamage = false;
+    int m_damageEvent = 0;
+    std::map<Window, Damage> m_damage;
+    std::map<Window, qint64> m_drawnAt;
 };
 
 Run measure(const QString &backend, int idleSeconds, int rounds, const QString &editorPath, Display_ &display)
 {
     Run run;
+    QElapsedTimer clock;
+    clock.start();
     Process editor;
     editor.start(editorPath, {QStringLiteral("--title"), QStringLiteral("Bench"), QStringLiteral("--text"),
                               QStringLiteral("ami kal office e ashte parbo na\nsecond line\n"),
@@ -178,23 +198,26 @@ Run measure(const QString &backend, int idleSeconds, int rounds, const QString &
         XTestFakeKeyEvent(display.get(), control, True, 0);
         XSync(display.get(), False);
         QThread::msleep(60);
+        display.pump(clock);
+        display.forgetDrawing();
         XTestFakeKeyEvent(display.get(), control, False, 0);
         XSync(display.get(), False);
-        QElapsedTimer sinceRelease;
-        sinceRelease.start();
+        const qint64 released = clock.nsecsElapsed();
         std::optional<Window> panel;
+        std::optional<qint64> drawn;
         const bool shown = waitUntil(
             [&] {
+                display.pump(clock);
                 if (!panel)
                     panel = display.windowOf(pid);
-                return panel && display.painted(*panel);
+                return panel && (drawn = display.drawnAt(*panel)).has_value();
             },
             3000);
         if (!shown) {
             std::fprintf(stderr, "round %d: no panel within 3 s\n", round + 1);
             continue;
         }
-        run.latenciesMs.push_back(double(sinceRelease.nsecsElapsed()) / 1e6);
+        run.latenciesMs.push_back(double(*drawn - released) / 1e6);
         QThread::msleep(300);
         if (round == 0)
             run.shownKiB = residentKiB(pid);
@@ -224,6 +247,10 @@ int main(int argc, char **argv)
     Display_ display;
     if (!display.get()) {
         std::fprintf(stderr, "No X display: run this under tests/e2e/run-session.\n");
+        return 1;
+    }
+    if (!display.hasDamage()) {
+        std::fprintf(stderr, "The X server has no DAMAGE extension.\n");
         return 1;
     }
     const QString editor = QStringLiteral(VARNELO_BENCH_EDITOR);

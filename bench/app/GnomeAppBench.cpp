@@ -9,8 +9,8 @@
 // The taps come from the test helper's virtual keyboard; Varnelo's extension
 // reports them to Varnelo as it does for a keyboard's.
 //
-//   tests/e2e/run-gnome-session --timeout 400 --extension build/gnome-shell-extension/legacy/shell@varnelo.app --
-//       build/bench/app/app_bench_gnome [--idle-seconds 60] [--rounds 15]
+//   tests/e2e/run-gnome-session --timeout 400 --extension "$PWD"/build/gnome-shell-extension/legacy/shell@varnelo.app --
+//       "$PWD"/build/bench/app/app_bench_gnome [--idle-seconds 60] [--rounds 15]
 // (the extension's "module" form on GNOME Shell 45 and later).
 #include "BenchProcess.h"
 

@@ -11,7 +11,7 @@
 // benchmark one); KWin reports each to Varnelo the way it offers (see
 // KWinTapMechanism).
 //
-//   tests/e2e/run-kwin-session --timeout 400 --trust build/bench/app/app_bench_kwin -- build/bench/app/app_bench_kwin [--idle-seconds 60] [--rounds 15]
+//   tests/e2e/run-kwin-session --timeout 400 --trust "$PWD"/build/bench/app/app_bench_kwin -- "$PWD"/build/bench/app/app_bench_kwin [--idle-seconds 60] [--rounds 15]
 #include "BenchProcess.h"
 #include "KWinBridge.h"
 #include "VirtualKeyboard.h"

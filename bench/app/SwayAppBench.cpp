@@ -8,7 +8,7 @@
 //     it then as a new window.
 // The taps come from a virtual keyboard, as from the test keyboard.
 //
-//   tests/e2e/run-sway-session --timeout 400 -- build/bench/app/app_bench_sway [--idle-seconds 60] [--rounds 15]
+//   tests/e2e/run-sway-session --timeout 400 -- "$PWD"/build/bench/app/app_bench_sway [--idle-seconds 60] [--rounds 15]
 #include "BenchProcess.h"
 #include "SwayIpc.h"
 #include "VirtualKeyboard.h"

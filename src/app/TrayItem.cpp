@@ -76,6 +76,11 @@ void TrayItem::showNotice(const QString &message)
 
 void TrayItem::setFace(Face face)
 {
+    // The status is checked every 20 seconds and at every opening of the
+    // panel: an unchanged face leaves the tray alone (a new icon makes the
+    // tray redraw it, or fetch it again over D-Bus).
+    if (face == m_face)
+        return;
     m_face = face;
     if (face == Face::mark) {
         m_icon->setIcon(TrayIcons::mark());
