@@ -8,10 +8,10 @@
 //     benchmark's own KWin script reports it then.
 // The taps come through KDE's fake input, as from the test keyboard (KWin
 // offers it only to programs it has a desktop file for: --trust gives the
-// benchmark one); KWin reports each to Varnelo the way it offers (see
-// KWinTapMechanism).
+// benchmark one, and the build's Varnelo, which pastes through it, another);
+// KWin reports each tap to Varnelo the way it offers (see KWinTapMechanism).
 //
-//   tests/e2e/run-kwin-session --timeout 400 --trust "$PWD"/build/bench/app/app_bench_kwin -- "$PWD"/build/bench/app/app_bench_kwin [--idle-seconds 60] [--rounds 15]
+//   tests/e2e/run-kwin-session --timeout 400 --trust "$PWD"/build/bench/app/app_bench_kwin --trust "$PWD"/build/src/app/varnelo -- "$PWD"/build/bench/app/app_bench_kwin [--idle-seconds 60] [--rounds 15]
 #include "BenchProcess.h"
 #include "KWinBridge.h"
 #include "VirtualKeyboard.h"
