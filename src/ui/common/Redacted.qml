@@ -11,6 +11,10 @@ Label {
     color: Theme.primary
     text: ""
     textFormat: Text.PlainText
+    // The shape is wider than a short text (or none): the label takes the
+    // shape's room, so that a value at the end of a row keeps its shape
+    // inside the row.
+    rightPadding: redacted ? Math.max(0, Math.ceil(placeholderMetrics.width - textMetrics.width)) : 0
     Rectangle {
         visible: label.redacted
         anchors.verticalCenter: parent.verticalCenter
@@ -18,6 +22,11 @@ Label {
         height: Math.round(label.font.pixelSize * 0.9)
         radius: 3
         color: Theme.placeholder
+    }
+    TextMetrics {
+        id: textMetrics
+        font: label.font
+        text: label.text
     }
     TextMetrics {
         id: placeholderMetrics
