@@ -8,7 +8,9 @@ Item {
     id: panel
 
     required property ChatViewPresenter presenter
-    // Whether the window's clear parts are blended with what is behind it.
+    // Whether the window's clear parts are blended with what is behind it:
+    // then its corners are round. The panel itself is opaque, as without the
+    // blur a see-through panel shows the text of the window under it.
     property bool translucent: true
 
     width: 480
@@ -18,7 +20,7 @@ Item {
         id: background
         anchors.fill: parent
         radius: panel.translucent ? 12 : 0
-        color: panel.translucent ? Theme.fade(Theme.window, 0.97) : Theme.window
+        color: Theme.window
         border.width: 1
         border.color: Theme.fade(Theme.primary, Theme.dark ? 0.22 : 0.14)
 
