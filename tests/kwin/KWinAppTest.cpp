@@ -398,7 +398,7 @@ TEST_P(KWinRewrite, RewritesTheSelectionInMousepadGivesTheClipboardBackAndLeaves
     QTest::qWait(300);
     screenshot(QStringLiteral("kwin-1-panel"));
 
-    WaylandSession::keyboard("type please");
+    WaylandSession::keyboard("type  please"); // " please", after the selected text
     WaylandSession::keyboard("tap Return");
     QTest::qWait(3000); // the answer streams in and its reveal ends
     screenshot(QStringLiteral("kwin-2-result"));

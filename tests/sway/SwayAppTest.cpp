@@ -259,7 +259,7 @@ TEST_P(SwayEditorsE2E, RewritesTheSelectionAndGivesTheClipboardBack)
     QTest::qWait(300);
     screenshot(QStringLiteral("sway-%1-2-panel").arg(name));
 
-    WaylandSession::keyboard("type please");
+    WaylandSession::keyboard("type  please"); // " please", after the selected text
     WaylandSession::keyboard("tap Return");
     QTest::qWait(3000); // the answer streams in and its reveal ends
     screenshot(QStringLiteral("sway-%1-3-result").arg(name));

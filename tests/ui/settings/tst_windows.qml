@@ -106,6 +106,10 @@ SettingsTestCase {
         tryVerify(() => Math.abs(window.height - row.mapToItem(null, 0, row.height).y - 20) <= 1, waitMs,
                   "window " + window.height + " for a last section ending at " + row.mapToItem(null, 0, row.height).y)
         compare(window.width, 500)
+        // The window has just taken its new height: its scene is saved once
+        // it has drawn a frame at that size (grabbed before, it came out
+        // empty but for a corner of the toolbar).
+        waitForRendering(window.contentItem, 1000)
         save(window.contentItem, "settings-window-ai-" + data.tag)
     }
 
