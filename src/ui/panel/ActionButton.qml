@@ -1,13 +1,18 @@
 import QtQuick
-import QtQuick.Controls.Fusion
+import QtQuick.Templates as T
 import Varnelo.Ui
 
 // The panel's push button: bordered, or filled with the accent colour when
-// `prominent`.
-Button {
+// `prominent`. It is sized by its text and padding.
+T.Button {
     id: button
 
     property bool prominent: false
+
+    implicitWidth: Math.max(implicitBackgroundWidth + leftInset + rightInset,
+                            implicitContentWidth + leftPadding + rightPadding)
+    implicitHeight: Math.max(implicitBackgroundHeight + topInset + bottomInset,
+                             implicitContentHeight + topPadding + bottomPadding)
 
     font.family: Theme.family
     font.pixelSize: 13

@@ -1,6 +1,6 @@
 import QtQuick
 import QtQuick.Layouts
-import QtQuick.Controls.Fusion
+import QtQuick.Templates as T
 import Varnelo.Ui
 import Varnelo.Panel
 
@@ -89,10 +89,12 @@ Item {
             Layout.bottomMargin: 12
             spacing: 10
 
-            MessageCard {
+            OnDemand {
                 objectName: "messageCard"
                 visible: view.presenter.reply
-                presenter: view.presenter
+                needed: visible
+                part: "MessageCard.qml"
+                properties: ({ presenter: view.presenter })
                 Layout.fillWidth: true
             }
 
@@ -144,12 +146,19 @@ Item {
                         visible: view.presenter.generating
                         // It spins until the first text arrives; the text
                         // shows the progress after that.
-                        BusyIndicator {
+                        OnDemand {
+                            id: spinner
                             objectName: "inputSpinner"
                             anchors.fill: parent
                             visible: view.presenter.awaitingText
-                            running: visible && view.presenter.panelVisible
-                            padding: 0
+                            needed: visible
+                            part: "Spinner.qml"
+                        }
+                        Binding {
+                            target: spinner.item
+                            when: spinner.item !== null
+                            property: "running"
+                            value: spinner.visible && view.presenter.panelVisible
                         }
                     }
                     CopyButton {
@@ -186,7 +195,7 @@ Item {
                     }
                 }
                 Item { Layout.fillWidth: true }
-                AbstractButton {
+                PanelButton {
                     id: gear
                     objectName: "gear"
                     readonly property string help: "Settings"
@@ -237,7 +246,7 @@ Item {
             }
 
             // What Use left for the user to do, where Varnelo cannot paste.
-            Label {
+            T.Label {
                 objectName: "notice"
                 Layout.fillWidth: true
                 visible: text !== ""

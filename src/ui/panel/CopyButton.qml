@@ -1,10 +1,9 @@
 import QtQuick
-import QtQuick.Controls.Fusion
 import Varnelo.Ui
 
 // A borderless copy button that never takes the focus; it shows a green
 // check mark while `copied` is true.
-AbstractButton {
+PanelButton {
     id: button
 
     property bool copied: false

@@ -1,5 +1,5 @@
 import QtQuick
-import QtQuick.Controls.Fusion
+import QtQuick.Templates as T
 import Varnelo.Ui
 
 // A plain-text input that is one line high when empty, grows line by line
@@ -65,14 +65,34 @@ Item {
         boundsBehavior: Flickable.StopAtBounds
         interactive: field.scrolls
 
-        ScrollBar.vertical: ScrollBar {
+        // A thin rounded handle, drawn while the text is taller than the field.
+        T.ScrollBar.vertical: T.ScrollBar {
+            id: scroller
             objectName: "scroller"
-            policy: field.scrolls ? ScrollBar.AlwaysOn : ScrollBar.AlwaysOff
+            policy: field.scrolls ? T.ScrollBar.AlwaysOn : T.ScrollBar.AlwaysOff
+            visible: policy !== T.ScrollBar.AlwaysOff
+            implicitWidth: Math.max(implicitBackgroundWidth + leftInset + rightInset,
+                                    implicitContentWidth + leftPadding + rightPadding)
+            implicitHeight: Math.max(implicitBackgroundHeight + topInset + bottomInset,
+                                     implicitContentHeight + topPadding + bottomPadding)
+            padding: 2
+            minimumSize: width / height
+            contentItem: Rectangle {
+                implicitWidth: scroller.interactive ? 6 : 2
+                implicitHeight: scroller.interactive ? 6 : 2
+                radius: width / 2
+                color: scroller.pressed ? scroller.palette.dark : scroller.palette.mid
+                opacity: 0.75
+            }
         }
 
-        TextArea.flickable: TextArea {
+        T.TextArea.flickable: T.TextArea {
             id: editor
             objectName: "editor"
+            implicitWidth: Math.max(contentWidth + leftPadding + rightPadding,
+                                    implicitBackgroundWidth + leftInset + rightInset)
+            implicitHeight: Math.max(contentHeight + topPadding + bottomPadding,
+                                     implicitBackgroundHeight + topInset + bottomInset)
             font: field.font
             color: Theme.primary
             selectionColor: Theme.accent
@@ -81,6 +101,7 @@ Item {
             textFormat: TextEdit.PlainText
             selectByMouse: true
             padding: 0
+            leftPadding: 4
             rightPadding: field.scrolls ? 10 : 0
             background: null
 

@@ -1,5 +1,4 @@
 import QtQuick
-import QtQuick.Controls.Fusion
 import Varnelo.Ui
 
 // A small two-segment control: "Rewrite" and "Reply". Picking a segment
@@ -25,7 +24,7 @@ Rectangle {
         spacing: 0
         Repeater {
             model: [{ title: "Rewrite", reply: false }, { title: "Reply", reply: true }]
-            delegate: AbstractButton {
+            delegate: PanelButton {
                 id: segment
                 required property var modelData
                 objectName: modelData.reply ? "replySegment" : "rewriteSegment"

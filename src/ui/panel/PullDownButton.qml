@@ -1,5 +1,4 @@
 import QtQuick
-import QtQuick.Controls.Fusion
 import Varnelo.Ui
 
 // A borderless pull-down menu button: a small label (with an optional
@@ -10,7 +9,7 @@ import Varnelo.Ui
 // the arrows, Home and End move, Return or Space chooses, Escape and Tab
 // close it, and the focus goes back to where it was. The list is drawn in the
 // window's own content, over everything else; a click outside it closes it.
-AbstractButton {
+PanelButton {
     id: button
 
     property var entries: []
@@ -106,9 +105,9 @@ AbstractButton {
         function itemAt(index) { return entries.itemAt(index) }
         // A click opens the list for the pointer: the input keeps the keyboard.
         function open() {
-            place()
             current = -1
             opened = true
+            place()
         }
         function openByKeyboard() {
             open()
@@ -137,8 +136,10 @@ AbstractButton {
             const entry = entries.itemAt(index)
             if (!entry)
                 return
+            // Closing the list takes its entries away.
+            const entryId = entry.modelData.id
             close()
-            button.chosen(entry.modelData.id)
+            button.chosen(entryId)
         }
         function place() {
             const below = button.mapToItem(parent, 0, button.height + 2)
@@ -207,10 +208,11 @@ AbstractButton {
                 x: 4
                 y: 4
                 width: parent.width - 8
+                // The entries exist while the list is open only.
                 Repeater {
                     id: entries
-                    model: button.entries
-                    delegate: AbstractButton {
+                    model: menu.opened ? button.entries : []
+                    delegate: PanelButton {
                         id: entry
                         required property var modelData
                         required property int index

@@ -1,9 +1,8 @@
 import QtQuick
-import QtQuick.Controls.Fusion
 import Varnelo.Ui
 
 // One tone as a capsule: filled with the accent colour when selected.
-AbstractButton {
+PanelButton {
     id: chip
 
     property bool selected: false

@@ -287,13 +287,17 @@ TestCase {
         fixture.showNotice("Copied \u2014 press Ctrl+V")
         verify(item("notice").visible)
         compare(item("notice").text, "Copied \u2014 press Ctrl+V")
+        // The layout gives the notice its width when it next lays out.
+        tryVerify(() => item("notice").width > 0 && item("notice").contentWidth <= item("notice").width,
+                  1000, "the notice fits: " + item("notice").contentWidth + " in " + item("notice").width)
         compare(item("notice").lineCount, 1)
-        verify(item("notice").contentWidth <= item("notice").width)
         shoot("panel-copied-notice")
         // A new request clears it.
+        const focused = item("notice").Window.activeFocusItem
         fixture.scriptWriting(["Again."])
         generateAndWait(done)
-        verify(!item("notice").visible)
+        verify(!item("notice").visible, "the notice stays; the keyboard was at "
+               + (focused ? focused.objectName + " " + focused : "nothing") + "; command " + fixture.model.command)
     }
 
     function test_failed_with_buy_a_plan() {
