@@ -129,6 +129,11 @@ PanelFixture::~PanelFixture()
 void PanelFixture::reset()
 {
     m_panel->hide();
+    // The window manager takes the keyboard away a moment after the panel
+    // hides. Until then Qt still counts the panel active, and the next open()
+    // would take that for the panel being shown anew and then lose the
+    // keyboard halfway through the test.
+    (void)QTest::qWaitFor([this] { return !m_panel->window()->isActive(); }, 5000);
     m_model.cancelExplanation();
     m_model.stop();
     m_model.setPastesByHand(false);
