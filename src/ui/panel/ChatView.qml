@@ -147,18 +147,12 @@ Item {
                         // It spins until the first text arrives; the text
                         // shows the progress after that.
                         OnDemand {
-                            id: spinner
                             objectName: "inputSpinner"
                             anchors.fill: parent
                             visible: view.presenter.awaitingText
                             needed: visible
                             part: "Spinner.qml"
-                        }
-                        Binding {
-                            target: spinner.item
-                            when: spinner.item !== null
-                            property: "running"
-                            value: spinner.visible && view.presenter.panelVisible
+                            properties: ({ presenter: view.presenter })
                         }
                     }
                     CopyButton {

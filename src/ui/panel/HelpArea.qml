@@ -10,16 +10,8 @@ HoverHandler {
     property string help
     property QtObject tip: null
 
-    function makeTip() {
-        if (!tip)
-            tip = Qt.createComponent("HelpTip.qml").createObject(area.parent, { area: area })
-    }
-
-    // Made once the pointer event that brought the pointer here has been
-    // delivered: the first tooltip adds the window's popup layer, which must
-    // not come between a press and the item it was meant for.
     onHoveredChanged: {
         if (hovered && !tip)
-            Qt.callLater(makeTip)
+            tip = Qt.createComponent("HelpTip.qml").createObject(area.parent, { area: area })
     }
 }
