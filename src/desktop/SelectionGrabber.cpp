@@ -129,6 +129,9 @@ std::optional<QString> SelectionGrabber::readSelection(const AXElementPtr &eleme
 
 std::optional<QString> SelectionGrabber::webAreaSelection(const AXElementPtr &element) const
 {
+    // Each step up is a round trip to the application, while the panel waits.
+    if (!m_platform.accessibility().hasTextMarkers())
+        return std::nullopt;
     AXElementPtr current = element;
     AXElementPtr area;
     for (int examined = 0; examined < webAreaSearchDepth && current; ++examined) {

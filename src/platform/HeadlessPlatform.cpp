@@ -57,6 +57,7 @@ class NoAccessibility : public Accessibility
 public:
     AXElementPtr systemWide() override { return m_systemWide; }
     AXElementPtr elementAtPosition(float, float) override { return nullptr; }
+    bool hasTextMarkers() const override { return false; }
 
 private:
     AXElementPtr m_systemWide = std::make_shared<UnreadableElement>();

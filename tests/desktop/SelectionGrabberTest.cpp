@@ -220,6 +220,18 @@ TEST_F(SelectionGrabberTest, WebAreaSearchStopsAfterTwentyFiveElementsOrABrokenP
     EXPECT_EQ(grabber.capture().selectedText, std::nullopt);
 }
 
+TEST_F(SelectionGrabberTest, WithoutTextMarkersNoWebAreaIsLookedFor)
+{
+    platform.accessibility().textMarkers = false;
+    auto element = focus();
+    element->set(selectedText, AXValue(QStringLiteral("abc")));
+    element->setParent(webArea(QStringLiteral("the longer page text")));
+    EXPECT_EQ(grabber.capture().selectedText, QStringLiteral("abc"));
+
+    element->set(selectedText, AXValue(QString()));
+    EXPECT_EQ(grabber.capture().selectedText, std::nullopt);
+}
+
 TEST_F(SelectionGrabberTest, EditableWhenTheValueIsSettable)
 {
     const struct

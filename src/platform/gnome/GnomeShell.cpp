@@ -14,6 +14,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QScopedValueRollback>
 #include <QStandardPaths>
 
 namespace {
@@ -158,6 +159,7 @@ void GnomeShell::onControlTapped(const QDBusMessage &message)
 {
     m_tapped = windowFrom(message);
     setAvailable(true);
+    const QScopedValueRollback delivering(m_deliveringTap, true);
     emit controlTapped(m_tapped);
 }
 
@@ -165,6 +167,8 @@ std::optional<GnomeShell::Window> GnomeShell::focusedWindow() const
 {
     if (!m_available)
         return std::nullopt;
+    if (m_deliveringTap)
+        return m_tapped.id != 0 ? std::optional(m_tapped) : std::nullopt;
     const QDBusMessage call = QDBusMessage::createMethodCall(
         QString::fromLatin1(service), QString::fromLatin1(path), QString::fromLatin1(interface),
         QStringLiteral("FocusedWindow"));

@@ -53,7 +53,10 @@ public:
     ExtensionSwitch::Facts extensionFacts(const GnomeSettings &settings) const;
     // The window of the last Control tap.
     const Window &tapped() const { return m_tapped; }
-    // The window with the keyboard now, asked with a short timeout.
+    // The window with the keyboard now, asked with a short timeout. While a
+    // tap is handed to its handlers it is the tapped window, which the tap
+    // brought: they ask several times as the panel opens, and each round
+    // trip to the shell would keep the panel waiting.
     std::optional<Window> focusedWindow() const;
 
     // Ctrl+V (or Ctrl+C), with Shift for terminals, into the tapped window.
@@ -81,4 +84,5 @@ private:
     QDBusServiceWatcher *m_watcher = nullptr;
     bool m_available = false;
     Window m_tapped;
+    bool m_deliveringTap = false;
 };

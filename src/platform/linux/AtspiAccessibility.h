@@ -26,6 +26,9 @@ public:
 
     AXElementPtr systemWide() override { return m_systemWide; }
     AXElementPtr elementAtPosition(float x, float y) override;
+    // AT-SPI has no text markers: a web page's selection is the focused
+    // element's, with the embedded objects in it read out.
+    bool hasTextMarkers() const override { return false; }
 
     // The element with the keyboard focus in the frontmost application.
     AXElementPtr focusedElement() const;

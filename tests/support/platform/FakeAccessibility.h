@@ -12,6 +12,9 @@ class FakeAccessibility : public Accessibility
 public:
     AXElementPtr systemWide() override { return m_systemWide; }
     AXElementPtr elementAtPosition(float x, float y) override;
+    bool hasTextMarkers() const override { return textMarkers; }
+
+    bool textMarkers = true;
 
     FakeElement &systemWideElement() { return *m_systemWide; }
     void setElementAtPosition(AXElementPtr element) { m_atPosition = std::move(element); }
