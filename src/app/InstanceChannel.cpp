@@ -1,5 +1,7 @@
 #include "InstanceChannel.h"
 
+#include "FileWatch.h"
+
 #include <QDir>
 #include <QFileInfo>
 #include <QLocalServer>
@@ -59,15 +61,16 @@ std::optional<InstanceChannel::Request> InstanceChannel::requestFromName(const Q
 }
 
 InstanceChannel::InstanceChannel(QObject *parent)
-    : QObject(parent), m_server(new QLocalServer(this)), m_watch(new QTimer(this))
+    : QObject(parent), m_server(new QLocalServer(this)), m_socketFile(new FileWatch(this)), m_retry(new QTimer(this))
 {
     m_server->setSocketOptions(QLocalServer::UserAccessOption);
     // Connections beyond the ones being served wait in Qt's queue (and then
     // in the kernel's); Qt stops accepting once its queue holds this many.
     m_server->setMaxPendingConnections(maxConnections);
     connect(m_server, &QLocalServer::newConnection, this, &InstanceChannel::accept);
-    m_watch->setInterval(watchIntervalMs);
-    connect(m_watch, &QTimer::timeout, this, &InstanceChannel::watch);
+    connect(m_socketFile, &FileWatch::gone, this, &InstanceChannel::listenAgain);
+    m_retry->setInterval(retryIntervalMs);
+    connect(m_retry, &QTimer::timeout, this, &InstanceChannel::check);
 }
 
 InstanceChannel::~InstanceChannel() = default;
@@ -75,21 +78,28 @@ InstanceChannel::~InstanceChannel() = default;
 bool InstanceChannel::listen(const QString &path)
 {
     m_path = path;
-    m_watch->start();
     return listenAgain();
 }
 
 bool InstanceChannel::listenAgain()
 {
+    m_socketFile->stop();
     m_server->close();
     QDir().mkpath(QFileInfo(m_path).absolutePath());
     // Only the lock holder gets here, so a socket file already there belongs
     // to a copy that is gone (or to this one, lost).
     QLocalServer::removeServer(m_path);
-    return m_server->listen(m_path);
+    const bool listening = m_server->listen(m_path);
+    // Nothing wakes the channel while its socket file stays; without the
+    // watch it looks now and then.
+    if (listening && m_socketFile->watch(m_path))
+        m_retry->stop();
+    else
+        m_retry->start();
+    return listening;
 }
 
-void InstanceChannel::watch()
+void InstanceChannel::check()
 {
     if (!m_server->isListening() || !QFileInfo::exists(m_path))
         listenAgain();

@@ -5,6 +5,7 @@
 
 #include <optional>
 
+class FileWatch;
 class QLocalServer;
 class QLocalSocket;
 class QTimer;
@@ -35,16 +36,17 @@ public:
     // one of them is done, so a flood of connections can never use up the
     // process's file descriptors.
     static constexpr int maxConnections = 32;
-    // How often the channel makes sure it still listens: seldom, so an idle
-    // Varnelo hardly ever wakes for it.
-    static constexpr int watchIntervalMs = 10000;
+    // How often the channel tries again while it cannot listen (and, where
+    // the system gives it no file watch, looks whether it still listens).
+    static constexpr int retryIntervalMs = 10000;
 
     // Starts listening at `path`, replacing a socket left by a copy that
     // ended without removing it. Only the holder of the instance lock calls
     // this. False when the socket cannot be created. Either way the channel
-    // keeps listening from then on: when the socket is lost (Qt closes the
-    // server when a connection cannot be accepted, and something may delete
-    // the file), it is made again within `watchIntervalMs`.
+    // keeps listening from then on: when the socket file goes (something
+    // deletes it, or Qt closes the server because a connection could not be
+    // accepted, which deletes it too), it is made again at once, and while
+    // that fails, every `retryIntervalMs`.
     bool listen(const QString &path = defaultPath());
     bool isListening() const;
     QString errorString() const;
@@ -62,10 +64,11 @@ private:
     void read(QLocalSocket *socket);
     bool listenAgain();
     // Listens again when the server stopped or its socket file is gone.
-    void watch();
+    void check();
 
     QLocalServer *m_server;
-    QTimer *m_watch;
+    FileWatch *m_socketFile;
+    QTimer *m_retry;
     QString m_path;
     int m_connections = 0;
 };

@@ -15,6 +15,7 @@
 
 #include <csignal>
 #include <cstring>
+#include <functional>
 #include <future>
 #include <fcntl.h>
 #include <sys/resource.h>
@@ -152,6 +153,44 @@ TEST(InstanceChannel, NobodyListening)
     QSignalSpy requests(&next, &InstanceChannel::requested);
     EXPECT_TRUE(sendFromElsewhere(InstanceChannel::Request::toggle, path));
     EXPECT_TRUE(requests.count() == 1 || requests.wait(5000));
+}
+
+// Whatever takes the socket file away, the channel makes it again as soon as
+// it is gone, and the next launch reaches the running copy.
+TEST(InstanceChannel, ASocketFileTakenAwayIsMadeAgain)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("varnelo.socket"));
+    const QString elsewhere = dir.filePath(QStringLiteral("moved"));
+    const struct
+    {
+        const char *name;
+        std::function<bool()> takeAway;
+    } ways[] = {
+        {"deleted", [&] { return QFile::remove(path); }},
+        {"renamed away", [&] { return ::rename(QFile::encodeName(path), QFile::encodeName(elsewhere)) == 0; }},
+        {"replaced by another file",
+         [&] {
+             QFile other(elsewhere);
+             other.remove();
+             return other.open(QIODevice::WriteOnly) && other.write("x") == 1 && other.flush()
+                    && ::rename(QFile::encodeName(elsewhere), QFile::encodeName(path)) == 0;
+         }},
+    };
+    InstanceChannel channel;
+    ASSERT_TRUE(channel.listen(path));
+    QSignalSpy requests(&channel, &InstanceChannel::requested);
+    for (const auto &way : ways) {
+        ASSERT_TRUE(way.takeAway()) << way.name;
+        const auto madeAgain = [&] {
+            struct stat now {};
+            return ::stat(QFile::encodeName(path).constData(), &now) == 0 && S_ISSOCK(now.st_mode);
+        };
+        EXPECT_TRUE(QTest::qWaitFor(madeAgain, 5000)) << way.name;
+        requests.clear();
+        EXPECT_TRUE(sendFromElsewhere(InstanceChannel::Request::toggle, path)) << way.name;
+        EXPECT_TRUE(requests.count() == 1 || requests.wait(5000)) << way.name;
+    }
 }
 
 // The soft limit on this process's open files, for as long as this object lives.
@@ -306,7 +345,7 @@ TEST(InstanceChannel, ListensAgainAfterAcceptingFailed)
         ASSERT_TRUE(QTest::qWaitFor([&] { return !channel.isListening(); }, 5000))
             << "accepting the connection did not fail";
     }
-    EXPECT_TRUE(QTest::qWaitFor([&] { return channel.isListening(); }, 3 * InstanceChannel::watchIntervalMs));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return channel.isListening(); }, 3 * InstanceChannel::retryIntervalMs));
     QSignalSpy requests(&channel, &InstanceChannel::requested);
     EXPECT_TRUE(sendFromElsewhere(InstanceChannel::Request::settings, path));
     EXPECT_TRUE(requests.count() == 1 || requests.wait(5000));
