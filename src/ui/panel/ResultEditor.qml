@@ -28,20 +28,38 @@ ScrollView {
     function toEnd() {
         if (!following || flickable.moving || !resultScroll.presenter.generating)
             return
+        const held = scrolling
         scrolling = true
         flickable.contentY = Math.max(0, flickable.contentHeight - flickable.height)
-        scrolling = false
+        scrolling = held
     }
     function placeCursor() {
         if (resultEditor.activeFocus)
             return
+        const held = scrolling
         scrolling = true
         resultEditor.cursorPosition = following ? resultEditor.length
                                                 : resultEditor.positionAt(0, Math.max(0, flickable.contentY) + resultEditor.topPadding
                                                                   + resultEditor.font.pixelSize * 2)
-        scrolling = false
+        scrolling = held
     }
     onFollowingChanged: placeCursor()
+    // Sets the whole text anew (the cleaned text at the end, a new
+    // request). The editor takes its cursor to the start and would bring
+    // the view up to it; while the user is not in the editor the view
+    // stays where it was instead, or at the end while it follows.
+    function setText(text) {
+        if (resultEditor.activeFocus) {
+            resultEditor.text = text
+            return
+        }
+        const top = following ? Infinity : flickable.contentY
+        scrolling = true
+        resultEditor.text = text
+        flickable.contentY = Math.min(top, Math.max(0, flickable.contentHeight - flickable.height))
+        scrolling = false
+        placeCursor()
+    }
 
     Connections {
         target: resultScroll.flickable
@@ -125,7 +143,8 @@ ScrollView {
                     return
                 }
                 resultEditor.settle()
-                resultEditor.text = resultScroll.model.result
+                if (resultEditor.text !== resultScroll.model.result)
+                    resultScroll.setText(resultScroll.model.result)
                 // A new request starts from an empty result, and follows.
                 if (resultEditor.length === 0)
                     resultScroll.following = true

@@ -189,16 +189,42 @@ TestCase {
         verify(!item("inputSpinner").visible, "the spinner stops once text arrives")
 
         // The user scrolls up to read: the view no longer goes to the end,
-        // while the answer goes on and once it is complete.
+        // while the answer goes on and once it is complete (its text then
+        // set anew, without the last line break). The wheel scrolls in an
+        // animation, which the growing text may end early on a whole pixel:
+        // the user's place is where the view comes to rest.
+        const before = scroller.contentY
         mouseWheel(scroller, scroller.width / 2, scroller.height / 2, 0, 120)
-        tryVerify(() => !atEnd(), 5000)
+        tryVerify(() => !scroller.moving, 5000)
+        verify(!atEnd() && scroller.contentY < before, "scrolled up: " + scroller.contentY + " of " + scroller.contentHeight)
         const kept = scroller.contentY
+        const stays = () => "stays up: " + scroller.contentY + " of " + scroller.contentHeight + ", scrolled to " + kept
         const shown = fixture.model.result.length
         tryVerify(() => fixture.model.result.length > shown + 80, 10000)
-        verify(!atEnd() && scroller.contentY <= kept, "stays up: " + scroller.contentY + " of " + scroller.contentHeight)
+        verify(!atEnd() && scroller.contentY === kept, stays())
         tryCompare(fixture.model, "phase", done, 10000)
-        verify(!atEnd() && scroller.contentY <= kept, "stays up: " + scroller.contentY + " of " + scroller.contentHeight)
         compare(editor.text, pieces.join("").trim())
+        verify(!atEnd() && scroller.contentY === kept, stays())
+    }
+
+    // An answer is cleaned when it ends (here its last line break goes),
+    // and the editor's whole text is set anew: a view that followed the
+    // stream still shows the end.
+    function test_a_followed_answer_shows_its_end_once_it_is_cleaned() {
+        const pieces = []
+        for (let i = 1; i <= 40; ++i)
+            pieces.push("Line " + i + " of a long answer.\n")
+        fixture.scriptWriting(pieces, 20)
+        verify(fixture.open("", true))
+        typeIdea("write a long answer")
+        fixture.key(Qt.Key_Return)
+        const editor = item("resultEditor")
+        const scroller = editor.parent.parent
+        tryCompare(fixture.model, "phase", done, 10000)
+        compare(editor.text, pieces.join("").trim())
+        verify(scroller.contentHeight > scroller.height + 100)
+        verify(scroller.contentY + scroller.height >= scroller.contentHeight - 2,
+               "the end is in sight: " + scroller.contentY + " of " + scroller.contentHeight)
     }
 
     // While an answer streams, the editor's text may lag behind what it
