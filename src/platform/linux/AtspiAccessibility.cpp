@@ -9,6 +9,7 @@
 #include <QDBusMessage>
 
 #include <atspi/atspi.h>
+#include <dbus/dbus.h>
 
 #include <unistd.h>
 
@@ -84,12 +85,47 @@ bool accessibilityBusReachable()
            && !reply.arguments().first().toString().isEmpty();
 }
 
+// libatspi keeps a cache of other applications' objects, fed by every
+// change any of them makes (states, properties, children, objects added
+// and removed). Varnelo reads each application when the panel opens and
+// needs none of it: with the cache off those events are dropped again, so
+// a busy desktop (a shell redrawing its panels, a page loading) does not
+// wake Varnelo. The events Varnelo listens for have rules of their own.
+int initWithoutCache()
+{
+    const QByteArray previous = qgetenv("ATSPI_NO_CACHE");
+    const bool wasSet = qEnvironmentVariableIsSet("ATSPI_NO_CACHE");
+    qputenv("ATSPI_NO_CACHE", "1");
+    const int result = atspi_init();
+    // Only libatspi's start reads it; programs Varnelo starts do not get it.
+    if (wasSet)
+        qputenv("ATSPI_NO_CACHE", previous);
+    else
+        qunsetenv("ATSPI_NO_CACHE");
+    if (result < 0)
+        return result;
+    DBusConnection *bus = atspi_get_a11y_bus();
+    if (!bus)
+        return result;
+    static const char *const cacheRules[] = {
+        "type='signal',interface='org.a11y.atspi.Cache',member='AddAccessible'",
+        "type='signal',interface='org.a11y.atspi.Cache',member='RemoveAccessible'",
+        "type='signal',interface='org.a11y.atspi.Event.Object',member='ChildrenChanged'",
+        "type='signal',interface='org.a11y.atspi.Event.Object',member='PropertyChange'",
+        "type='signal',interface='org.a11y.atspi.Event.Object',member='StateChanged'",
+    };
+    for (const char *rule : cacheRules)
+        dbus_bus_remove_match(bus, rule, nullptr);
+    dbus_connection_flush(bus);
+    return result;
+}
+
 } // namespace
 
 AtspiAccessibility::AtspiAccessibility(const AtspiDesktop &desktop, SelectionMemory &selection, QObject *parent)
     : QObject(parent), m_desktop(desktop), m_selection(selection)
 {
-    if (accessibilityBusReachable() && atspi_init() >= 0) {
+    if (accessibilityBusReachable() && initWithoutCache() >= 0) {
         atspi_set_timeout(callTimeoutMs, atspiStartupTimeoutMs);
         m_focus = new AtspiFocusTracker(this);
     }
