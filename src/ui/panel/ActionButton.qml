@@ -1,18 +1,12 @@
 import QtQuick
-import QtQuick.Templates as T
 import Varnelo.Ui
 
 // The panel's push button: bordered, or filled with the accent colour when
 // `prominent`. It is sized by its text and padding.
-T.Button {
+PanelButton {
     id: button
 
     property bool prominent: false
-
-    implicitWidth: Math.max(implicitBackgroundWidth + leftInset + rightInset,
-                            implicitContentWidth + leftPadding + rightPadding)
-    implicitHeight: Math.max(implicitBackgroundHeight + topInset + bottomInset,
-                             implicitContentHeight + topPadding + bottomPadding)
 
     font.family: Theme.family
     font.pixelSize: 13
