@@ -130,6 +130,8 @@ read -r focused px py _ _ <<<"$(window_of "$varnelo_pid")"
 check "XWayland: the panel lies just below the caret" \
     [ "${py:-0}" -ge "$caret_top" -a "${py:-0}" -lt $((caret_top + 60)) \
     -a "${px:-0}" -ge $(($caret_x - 40)) -a "${px:-0}" -le $(($caret_x + 40)) ]
+# The shell fades a new window in: the shot waits until it is drawn whole.
+sleep 0.5
 shot 5-xwayland-panel
 keys '[(28,true),(28,false)]'   # Return: generate
 sleep 3
